@@ -1,0 +1,49 @@
+#pragma once
+// The front end's settings: folders, the pairing with the server package, the
+// port and the main window.
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "core/MainWindowLink.h"
+
+namespace texavo {
+
+class AppConfig {
+ public:
+  static AppConfig& Instance();
+
+  // Fills the fields from the program folder's and the package's "Config.ini".
+  void LoadConfig();
+
+  std::string productFolderName = "LumraTexavo";
+  MainWindowLink* mainWindow = nullptr;
+  std::string sfnHome;       // AppDataFolder()/C5A1C358-E1A2-9D28-3C96-83D8944250CD
+  std::string serverFolder;  // sfnHome/Lumra OrrenPDF/ (trailing separator)
+  std::string sdPath;        // sfnHome/Lumra OrrenPDF/plugins/sd
+  std::string sdVersion;
+  std::string sfnVersion;
+  int sdCount = 233;
+  int port = 17920;
+  std::atomic<bool> serverReady{false};
+  std::string commandLine;
+  // Working set above which the driver restarts the server before a job.
+  long serverMemoryLimitKB = 512000;
+
+  std::string ProgramFolder() const;
+  std::string AppDataFolder() const;   // created on every request
+  std::string SettingsFolder() const;  // created on every request
+  std::string UpdateFolder() const;    // created on every request
+  std::string SettingsFile() const;    // SettingsFolder() + "Config.ini"
+  std::string ApplicationVersion() const;
+
+ private:
+  AppConfig() = default;
+};
+
+std::string GetFileVersion(const std::string& path);
+
+// Runs fn on the main window's thread (WM_RUN_ON_UI, synchronous).
+void RunOnUi(const std::function<void()>& fn);
+
+}  // namespace texavo

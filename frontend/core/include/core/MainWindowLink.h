@@ -1,0 +1,22 @@
+#pragma once
+// How worker threads reach the main window: numeric window messages, sent
+// synchronously (the sender waits until the window has handled the message) or
+// posted. The GUI, the CLI and tests implement it.
+#include <cstdint>
+
+namespace texavo {
+
+constexpr unsigned WM_USER_BASE = 1024;
+constexpr unsigned WM_TASK_PROGRESS = WM_USER_BASE + 4;  // 1028, lParam = Task*
+constexpr unsigned WM_TASK_DONE = WM_USER_BASE + 5;      // 1029, lParam = Task*
+constexpr unsigned WM_RUN_ON_UI = WM_USER_BASE + 6;      // 1030, wParam = std::function<void()>*
+constexpr unsigned WM_SHOW_MESSAGE = WM_USER_BASE + 13;  // 1037, lParam = std::wstring*/std::string*
+
+class MainWindowLink {
+ public:
+  virtual ~MainWindowLink() = default;
+  virtual intptr_t Send(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+  virtual void Post(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+};
+
+}  // namespace texavo

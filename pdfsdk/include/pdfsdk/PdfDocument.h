@@ -1,0 +1,52 @@
+#pragma once
+// A PDF document. Every failure throws std::runtime_error whose text contains
+// "password protected" for a missing or wrong password, and both "cannot be
+// opened" and "BadDataOpeningFile" for a file that is not a PDF or cannot be
+// repaired.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace PdfSdk::Pdf {
+
+// Permission flags of an encrypted document (all allowed when unencrypted or
+// opened with the owner password).
+struct Permissions {
+  bool print = true;
+  bool copy = true;
+  bool edit = true;
+  bool annotate = true;
+};
+
+class PdfPages {
+ public:
+  explicit PdfPages(std::size_t count) : count_(count) {}
+  std::size_t size() const { return count_; }
+
+ private:
+  std::size_t count_;
+};
+
+class PdfDocument {
+ public:
+  explicit PdfDocument(const std::string& path);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Opens with a user or owner password ("" for none).
+  void Open(const std::string& password = {});
+  PdfPages GetPages() const;
+  Permissions GetPermissions() const;
+  bool OpenedAsOwner() const;
+  bool IsEncrypted() const;
+  void Close();
+
+  struct Impl;
+
+ private:
+  std::string path_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace PdfSdk::Pdf
