@@ -1,0 +1,40 @@
+#pragma once
+// Reader of the server package archive (layout in core/QzipFormat.h).
+#include <string>
+
+namespace texavo {
+
+class CQX_Qzip {
+ public:
+  static constexpr int kOk = 1;
+  static constexpr int kBadSignature = -1;
+  static constexpr int kBadChecksum = -2;
+  static constexpr int kCannotOpen = -3;  // or memory exhausted
+  static constexpr int kCannotUnpack = -4;
+
+  // Unpacks src into the folder dist (created beforehand by the caller).
+  // Returns one of the codes above. The archive is checked whole before
+  // anything is written; the content is decompressed in memory.
+  //
+  // Entries whose name is absolute, starts with a drive letter or has a ".."
+  // component are skipped and logged; their bytes are passed over. A folder
+  // is created one level at a time, so an archive lists every folder before
+  // the entries inside it; an entry whose folder or file cannot be created is
+  // skipped. A file whose bytes cannot be written fails the whole unpack
+  // (kCannotUnpack): a truncated server library must not pass as unpacked.
+  //
+  // The format carries no file modes; see QzipEntryMode.
+  int Unzip(const std::string& src, const std::string& dist);
+};
+
+// Mode of an unpacked file, from its entry name ("\\" read as "/"): 0755 for
+// the server executable (file name "LumraOrrenPDF"), shared libraries (names
+// ending in ".so" or ".so.<digits>[.<digits>...]") and everything under
+// "plugins/sd/"; 0644 otherwise. Folders are made 0755.
+unsigned QzipEntryMode(const std::string& name);
+
+// False for names that would leave the destination folder: empty, absolute,
+// starting with a drive letter ("C:") or holding a ".." component.
+bool QzipEntryNameIsSafe(const std::string& name);
+
+}  // namespace texavo

@@ -1,0 +1,48 @@
+#pragma once
+// The server package: the version check and unpacking of "orrenPDF.qzip" into
+// AppConfig::sfnHome, and starting the server. AppConfig::LoadConfig() must
+// have run before any of these.
+#include <functional>
+#include <string>
+
+namespace texavo {
+
+constexpr char kSolidArchiveName[] = "orrenPDF.qzip";
+constexpr char kServerExecutableName[] = "LumraOrrenPDF";
+constexpr char kServerWindowClass[] = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
+constexpr char kServerInstanceMutex[] = "{4BD6A316-01D3-46EC-89AA-3C3D0FA8FF00}";
+constexpr char kSolidMissingMessage[] = "组件缺失，请重新下载最新版本！";
+
+// Program folder + "/orrenPDF.qzip".
+std::string SolidArchivePath();
+
+// Shows a message to the user where the package code has no window (the
+// archive is missing). The default prints the text and a line feed to stderr;
+// the GUI installs a message box. Pass an empty function to restore it.
+void SetSolidMessageHook(std::function<void(const std::string& text)> hook);
+
+// At start-up: when the unpacked package is complete, marks the server ready
+// and starts it; otherwise deletes sfnHome and unpacks on a detached thread
+// (ReleaseSolidThread), which marks the server ready and starts it when done.
+// Ends the process with exit code 1 when the archive is missing, and the
+// unpacking thread ends it with exit code 1 when unpacking fails.
+void CheckSolid();
+void CheckSolid(const std::string& archive);
+
+// Unpacks the archive into sfnHome + "/". 0 failure, 1 unpacked now,
+// 2 already complete (marker sdPath + "/Config.ini" and enough files).
+int ReleaseSolid();
+int ReleaseSolid(const std::string& archive);
+
+// The unpacked package is complete: sfnVersion equals sdVersion, at least
+// sdCount files lie under sdPath and the server executable's version equals
+// sfnVersion ignoring case.
+bool SolidIsComplete();
+
+// Starts the server when serverReady is set and no server runs (its instance
+// mutex does not exist and no server started here is still alive). Never
+// holds the server's mutex. The child is reaped in the background. False only
+// when serverReady is clear.
+bool EnsureServer();
+
+}  // namespace texavo
