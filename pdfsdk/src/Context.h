@@ -30,6 +30,8 @@ class FzDocument {
   pdf_document* pdf() const;  // null for non-PDF documents
   int PageCount() const;
   bool OpenedAsOwner() const { return owner_; }
+  // True when MuPDF had to rebuild a broken cross-reference table.
+  bool WasRepaired() const;
 
  private:
   fz_context* ctx_;

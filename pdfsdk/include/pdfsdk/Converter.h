@@ -101,6 +101,8 @@ class ConverterBase {
   bool IsCancelled() const { return cancelled_.load(); }
 
  private:
+  ConversionResult RunJob(const Job& job);
+
   std::vector<std::string> sources_;
   std::string password_;
   std::optional<PageRange> range_;
