@@ -13,7 +13,10 @@ class AppConfig {
  public:
   static AppConfig& Instance();
 
-  // Fills the fields from the program folder's and the package's "Config.ini".
+  // Fills the fields from the program folder's and the package's "Config.ini"
+  // (Base64 values, defaults "main" and "local"; sdCount 233 and port 17920
+  // when empty or not a number). Also takes serverMemoryLimitKB from the
+  // environment variable TEXAVO_SERVER_MEMORY_LIMIT_KB when it is set.
   void LoadConfig();
 
   std::string productFolderName = "LumraTexavo";
@@ -27,14 +30,16 @@ class AppConfig {
   int port = 17920;
   std::atomic<bool> serverReady{false};
   std::string commandLine;
-  // Working set above which the driver restarts the server before a job.
+  // Working set above which the driver restarts the server before a job;
+  // TEXAVO_SERVER_MEMORY_LIMIT_KB overrides it (see LoadConfig).
   long serverMemoryLimitKB = 512000;
 
   std::string ProgramFolder() const;
-  std::string AppDataFolder() const;   // created on every request
-  std::string SettingsFolder() const;  // created on every request
-  std::string UpdateFolder() const;    // created on every request
-  std::string SettingsFile() const;    // SettingsFolder() + "Config.ini"
+  std::string AppDataFolder() const;       // created on every request
+  std::string SettingsFolder() const;      // created on every request
+  std::string UpdateFolder() const;        // created on every request
+  std::string SettingsFile() const;        // SettingsFolder() + "Config.ini"
+  std::string PictureCacheFolder() const;  // AppDataFolder() + "Icon/", created by its user
   std::string ApplicationVersion() const;
 
  private:
@@ -43,7 +48,8 @@ class AppConfig {
 
 std::string GetFileVersion(const std::string& path);
 
-// Runs fn on the main window's thread (WM_RUN_ON_UI, synchronous).
+// Runs fn on the main window's thread (WM_RUN_ON_UI, synchronous; wParam is the
+// address of fn). Without a main window nothing runs and an error is logged.
 void RunOnUi(const std::function<void()>& fn);
 
 }  // namespace texavo
