@@ -22,6 +22,10 @@ constexpr size_t kBufferSize = 10240;
 // Formats into buffer; a text that does not fit keeps its start, cut on a
 // character boundary, followed by a marker with its full length.
 void FormatText(char (&buffer)[kBufferSize], const char* format, va_list args) {
+  if (format == nullptr) {
+    buffer[0] = '\0';
+    return;
+  }
   const int needed = std::vsnprintf(buffer, kBufferSize, format, args);
   if (needed < 0) {
     std::snprintf(buffer, kBufferSize, "[unformattable log text: %s]", format);

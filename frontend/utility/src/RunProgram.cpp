@@ -49,16 +49,13 @@ bool RunProgram(const std::string& file, const std::vector<std::string>& paramet
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return false;
 
-  int pid = -1;
-  if (IsExecutableProgram(file)) {
-    pid = platform::StartProcess(file, parameters);
-  } else {
-    // An absolute path never starts with "-", so a file name cannot turn into
-    // an option of the opener.
-    const std::string absolute = std::filesystem::absolute(file, ec).string();
-    if (ec) return false;
-    pid = platform::StartProcess(FindOnPath("xdg-open"), {absolute});
-  }
+  // Absolute, so a bare name is never looked up on PATH (a different program)
+  // and never starts with "-" (an option of the opener).
+  const std::string absolute = std::filesystem::absolute(file, ec).string();
+  if (ec) return false;
+  const int pid = IsExecutableProgram(absolute)
+                      ? platform::StartProcess(absolute, parameters)
+                      : platform::StartProcess(FindOnPath("xdg-open"), {absolute});
   if (pid <= 0) return false;
   if (milliseconds == 0 || !platform::WaitProcess(pid, milliseconds < 0 ? -1 : milliseconds))
     ReapInBackground(pid);

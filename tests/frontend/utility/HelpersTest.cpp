@@ -99,10 +99,16 @@ TEST_F(Helpers, RunProgramStartsProgramsAndOpensDocumentsWithoutAShell) {
 
   const fs::path docs = root_ / "my docs";
   WriteFile(docs / "-n; x.pdf", "%PDF-1.4");
+  fs::copy_file(program, docs / "prog");
+  WriteFile(bin / "prog", "#!/bin/sh\nexit 3\n");  // a namesake on PATH must not be run
+  fs::permissions(bin / "prog", fs::perms::owner_all);
   const fs::path oldCwd = fs::current_path();
   fs::current_path(docs);
+  EXPECT_TRUE(RunProgram("prog", {"bare"}, 10000));
+  const std::string bareRecord = ReadFile(record);
   EXPECT_TRUE(RunProgram("-n; x.pdf", {"ignored"}, 10000));
   fs::current_path(oldCwd);
+  EXPECT_EQ(bareRecord, "bare\n");
   EXPECT_EQ(ReadFile(record), (docs / "-n; x.pdf").string() + "\n");
 
   // The execute bit alone does not make a document a program.
