@@ -22,6 +22,10 @@ std::string NormalizeMachineUuid(const std::string& raw);
 // key is empty "config-ini-path-exist!" or "config-ini-path-not-exist!".
 std::string ReadAgentCode();
 
+// A file size as the conversion event reports it: KB with two decimals
+// ("2.00" for 2048 bytes).
+std::string FormatUsageSize(unsigned long long bytes);
+
 // The record handed to the reporter, enclosing double quotes included; empty
 // for codes other than 101 and 103.
 std::string BuildUsageRecord(int code, const std::string& t1, const std::string& t2,
