@@ -43,15 +43,35 @@ bool SocketPath(const std::string& className, std::string* path) {
   std::string root = RuntimeFolder();
   if (root.empty()) return false;
   *path = root + "/" + SafeName(className) + ".sock";
-  return path->size() < sizeof(sockaddr_un{}.sun_path);
+  return true;
 }
 
-sockaddr_un AddressOf(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return addr;
-}
+// A socket address for path. sun_path holds only 107 bytes, so a longer path
+// is reached through a descriptor of its folder.
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::string& path) {
+    addr_.sun_family = AF_UNIX;
+    std::string name = path;
+    if (name.size() >= sizeof addr_.sun_path) {
+      size_t slash = path.rfind('/');
+      folder_.reset(open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!folder_) return;
+      name = "/proc/self/fd/" + std::to_string(folder_.get()) + path.substr(slash);
+      if (name.size() >= sizeof addr_.sun_path) return;
+    }
+    std::memcpy(addr_.sun_path, name.c_str(), name.size() + 1);
+    valid_ = true;
+  }
+  bool valid() const { return valid_; }
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&addr_); }
+  socklen_t size() const { return sizeof addr_; }
+
+ private:
+  sockaddr_un addr_{};
+  UniqueFd folder_;
+  bool valid_ = false;
+};
 
 void SetTimeouts(int fd, int ms) {
   timeval tv{ms / 1000, (ms % 1000) * 1000};
@@ -114,10 +134,11 @@ UniqueFd Connect(const std::string& className, int* pid) {
   if (!SocketPath(className, &path)) return {};
   UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return {};
-  sockaddr_un addr = AddressOf(path);
+  SocketAddress addr(path);
+  if (!addr.valid()) return {};
   int rc;
   do {
-    rc = connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    rc = connect(fd.get(), addr.get(), addr.size());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0 || !PeerIsSameUser(fd.get(), pid)) return {};
   SetTimeouts(fd.get(), kReplyTimeoutMs);
@@ -209,9 +230,8 @@ std::unique_ptr<Endpoint> Endpoint::Serve(const std::string& className, const st
   unlink(impl->path.c_str());
   impl->listener.reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!impl->listener) return nullptr;
-  sockaddr_un addr = AddressOf(impl->path);
-  if (bind(impl->listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    return nullptr;
+  SocketAddress addr(impl->path);
+  if (!addr.valid() || bind(impl->listener.get(), addr.get(), addr.size()) != 0) return nullptr;
   if (listen(impl->listener.get(), 16) != 0) {
     unlink(impl->path.c_str());
     return nullptr;

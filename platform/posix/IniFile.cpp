@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,9 @@ bool IniFile::Write(const std::string& path, const std::string& section, const s
       HasLineBreak(s) || s.find(']') != std::string::npos || HasLineBreak(value))
     return false;
 
+  // Read-modify-write: two threads writing the same file must not lose a value.
+  static std::mutex writeMutex;
+  std::lock_guard<std::mutex> lock(writeMutex);
   Text text = Load(path);
   std::string entry = k + "=" + value;
   size_t begin = 0, end = 0;

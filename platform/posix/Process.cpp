@@ -102,6 +102,12 @@ bool NameMatches(const std::string& found, const std::string& wanted, bool fromC
   return fromComm && wanted.size() > 15 && found == wanted.substr(0, 15);
 }
 
+// Alive and not a zombie waiting for its parent.
+bool IsRunning(int pid) {
+  if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+  return StatusField(std::to_string(pid), "State").rfind("Z", 0) != 0;
+}
+
 }  // namespace
 
 int StartProcess(const std::string& program, const std::vector<std::string>& args) {
@@ -123,50 +129,48 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // Like a program started from the desktop, the child inherits no handles of
+  // ours beyond the standard streams (sockets, locks, files).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
   pid_t pid = -1;
   bool searchPath = program.find('/') == std::string::npos;
-  int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                      : posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                      : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  return rc == 0 ? pid : -1;
+  if (rc != 0) return -1;
+  // A reused pid must not report the exit code of the earlier process.
+  std::lock_guard<std::mutex> lock(g_reapedMutex);
+  g_reaped.erase(pid);
+  return pid;
 }
 
 bool WaitProcess(int pid, int timeoutMs, int* exitCode) {
   if (pid <= 0) return false;
-  if (TakeReaped(pid, exitCode)) return true;
-  if (timeoutMs < 0) {
-    int status = 0;
-    pid_t rc;
-    do {
-      rc = waitpid(pid, &status, 0);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == pid) {
-      if (exitCode) *exitCode = ExitCodeOf(status);
-      return true;
-    }
-    return TakeReaped(pid, exitCode);
-  }
-
   // A pidfd turns the wait into a poll with a time-out; it also works for a
   // process that is not our child (its exit code is then unknown).
   UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-  long long deadline = NowMs() + timeoutMs;
+  const long long deadline = timeoutMs < 0 ? 0 : NowMs() + timeoutMs;
   for (;;) {
     int reaped = TryReap(pid, exitCode);
-    if (reaped == 1) return true;
-    if (reaped < 0) {
-      if (TakeReaped(pid, exitCode)) return true;
-      if (kill(pid, 0) != 0 && errno == ESRCH) {
+    if (reaped == 1 || TakeReaped(pid, exitCode)) return true;
+    if (reaped < 0 && !IsRunning(pid)) {
+      if (exitCode) *exitCode = -1;
+      return true;
+    }
+    long long left = timeoutMs < 0 ? -1 : deadline - NowMs();
+    if (timeoutMs >= 0 && left <= 0) return false;
+    if (pidfd) {
+      pollfd p{pidfd.get(), POLLIN, 0};
+      int rc = poll(&p, 1, static_cast<int>(left > INT_MAX ? INT_MAX : left));
+      // Readable means ended; for a foreign process that is all we learn.
+      if (rc > 0 && reaped < 0) {
         if (exitCode) *exitCode = -1;
         return true;
       }
-    }
-    long long left = deadline - NowMs();
-    if (left <= 0) return false;
-    if (pidfd) {
-      pollfd p{pidfd.get(), POLLIN, 0};
-      poll(&p, 1, static_cast<int>(left));
-      if (p.revents == 0) continue;  // re-checks the deadline
     } else {
       timespec pause{0, 10 * 1000 * 1000};
       nanosleep(&pause, nullptr);
@@ -211,7 +215,7 @@ std::vector<int> FindProcessesByName(const std::string& exeName) {
     bool fromComm = readlink(("/proc/" + pid + "/exe").c_str(), buf, sizeof buf) < 0;
     if (!NameMatches(ExecutableName(pid), exeName, fromComm)) continue;
     // A zombie has ended already; only its exit status is waiting to be read.
-    if (StatusField(pid, "State").rfind("Z", 0) == 0) continue;
+    if (!IsRunning(std::atoi(pid.c_str()))) continue;
     pids.push_back(std::atoi(pid.c_str()));
   }
   closedir(dir);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -100,4 +101,23 @@ TEST(Endpoint, SurvivesPeerThatSendsGarbageAndHandlerThatDestroysIt) {
 
   EXPECT_TRUE(Endpoint::SendClose("self-closing"));
   EXPECT_TRUE(WaitUntil([] { return !Endpoint::Find("self-closing"); }));
+}
+
+TEST(Endpoint, WorksWhenTheSocketPathIsLongerThanAnAddressHolds) {
+  std::string deep = testsupport::TestRoot();
+  while (deep.size() < 120) {
+    deep += "/deeper-folder";
+    mkdir(deep.c_str(), 0700);
+  }
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  std::string received;
+  platform::EndpointHandlers handlers;
+  handlers.onCopyData = [&](const std::string& b) { received = b; };
+  auto endpoint = Endpoint::Serve(kClass, "", handlers);
+  EXPECT_TRUE(endpoint);
+  EXPECT_TRUE(Endpoint::SendCopyData(kClass, "deep"));
+  EXPECT_EQ(received, "deep");
+  EXPECT_EQ(access((platform::RuntimeFolder() + "/" + kClass + ".sock").c_str(), F_OK), 0);
+  endpoint.reset();
+  setenv("XDG_RUNTIME_DIR", (testsupport::TestRoot() + "/XDG_RUNTIME_DIR").c_str(), 1);
 }

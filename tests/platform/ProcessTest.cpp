@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -27,6 +29,18 @@ TEST(Process, StartsWithArgumentVectorAndReportsExitCode) {
   ASSERT_TRUE(WaitProcess(pid, -1, &code));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(testsupport::ReadFile(out), "a b; touch x\n$(id)\n*\n\n");
+
+  // Descriptors without close-on-exec stay ours (a socket, a lock).
+  int file = open(out.c_str(), O_RDONLY);
+  int leaked = fcntl(file, F_DUPFD, 200);  // a number the child will not reuse
+  close(file);
+  ASSERT_GE(leaked, 200);
+  std::string fds = testsupport::TestRoot() + "/fds.txt";
+  pid = StartProcess(HelperPath(), {"fds", fds});
+  ASSERT_TRUE(WaitProcess(pid, 10000));
+  close(leaked);
+  EXPECT_EQ(testsupport::ReadFile(fds).find(" " + std::to_string(leaked) + " "), std::string::npos)
+      << testsupport::ReadFile(fds);
 
   pid = StartProcess(HelperPath(), {"exit", "7"});
   ASSERT_TRUE(WaitProcess(pid, 10000, &code));

@@ -4,9 +4,11 @@
 //   crash <prefix> segv|abort      install the crash handler and crash
 //   debugger                       exit 1 when a debugger is attached, else 0
 //   args <file> <args...>          write each argument on a line of <file>
+//   fds <file>                     write the open descriptor numbers to <file>
 //   exit <code>                    exit with <code>
 //   sleep                          sleep until killed
 //   touch-mb <n>                   touch n MB of memory, then sleep until killed
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -87,6 +89,15 @@ int main(int argc, char** argv) {
   if (mode == "args" && args.size() >= 2) {
     std::ofstream out(args[1]);
     for (size_t i = 2; i < args.size(); ++i) out << args[i] << "\n";
+    return 0;
+  }
+  if (mode == "fds" && args.size() == 2) {
+    std::ofstream out(args[1]);
+    if (DIR* dir = opendir("/proc/self/fd")) {
+      while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') out << e->d_name << " ";
+      closedir(dir);
+    }
     return 0;
   }
   if (mode == "exit" && args.size() == 2) return std::atoi(args[1].c_str());
