@@ -79,23 +79,24 @@ OutputFile::~OutputFile() {
   if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
 
+int OutputFile::Close() {
+  if (status_ != 0 || file_ == nullptr) return status_;
+  // A failed earlier write leaves its errno (usually ENOSPC) behind.
+  int error = 0;
+  if (std::ferror(file_) != 0) {
+    error = errno != 0 ? errno : EIO;
+  } else if (std::fflush(file_) != 0) {
+    error = errno;
+  }
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
+  file_ = nullptr;
+  if (error != 0) status_ = StatusCode::FromErrno(error);
+  return status_;
+}
+
 int OutputFile::Commit() {
   if (status_ != 0 || committed_) return status_;
-  if (file_ != nullptr) {
-    // A failed earlier write leaves its errno (usually ENOSPC) behind.
-    int error = 0;
-    if (std::ferror(file_) != 0) {
-      error = errno != 0 ? errno : EIO;
-    } else if (std::fflush(file_) != 0) {
-      error = errno;
-    }
-    if (std::fclose(file_) != 0 && error == 0) error = errno;
-    file_ = nullptr;
-    if (error != 0) {
-      status_ = StatusCode::FromErrno(error);
-      return status_;
-    }
-  }
+  if (Close() != 0) return status_;
   if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
     status_ = StatusCode::FromErrno(errno);
     return status_;

@@ -21,6 +21,9 @@ class OutputFile {
 
   FILE* Stream() const { return file_; }
   const std::string& TempPath() const { return tempPath_; }
+  // Closes the stream and reports write errors; the file keeps its
+  // temporary name. Returns a status code (0, or 6/7/9/2 from the errno).
+  int Close();
   // Closes the stream (when open) and renames the file to its final name.
   // Returns a status code (0, or 6/7/9/2 from the errno).
   int Commit();

@@ -30,7 +30,8 @@ struct Rect {
 };
 
 struct Font {
-  std::string name;  // subset prefix stripped
+  std::string name;    // as the PDF names it, subset prefix stripped
+  std::string family;  // the family a word processor knows it by ("Times New Roman")
   bool bold = false;
   bool italic = false;
   bool monospace = false;
@@ -40,10 +41,10 @@ struct Font {
 struct Char {
   char32_t code = 0;
   Rect box;
-  float baseline = 0;  // y of the origin
-  float size = 0;      // font size in points
-  std::uint16_t font = 0;  // index into Page::fonts
-  std::uint32_t color = 0; // 0xRRGGBB
+  float baseline = 0;       // y of the origin
+  float size = 0;           // font size in points
+  std::uint16_t font = 0;   // index into Page::fonts
+  std::uint32_t color = 0;  // 0xRRGGBB
 };
 
 // Characters sharing a baseline, in the order they were drawn.
@@ -56,7 +57,7 @@ struct Image {
   Rect box;
   int pixelWidth = 0;
   int pixelHeight = 0;
-  std::string format;           // "png" or "jpeg"
+  std::string format;              // "png" or "jpeg"
   std::vector<std::uint8_t> data;  // the encoded image
 };
 

@@ -1,0 +1,144 @@
+#include <cmath>
+#include <vector>
+
+#include "ConversionSupport.h"
+#include "image/ImageEncoders.h"
+#include "image/ImageJobs.h"
+#include "image/ParallelWork.h"
+#include "pdfsdk/Log.h"
+#include "pdfsdk/Path.h"
+#include "pdfsdk/Status.h"
+
+namespace PdfSdk::detail {
+namespace {
+
+constexpr const char* kCaller = "PdfToImageConverterBase::Convert";
+constexpr float kMaxSide = 65000.0f;  // JPEG and GIF store sides in 16 bits
+
+struct RenderPlan {
+  const ImageJob& job;
+  ImageFormat format;
+  std::vector<int> pages;
+  std::vector<std::string> targets;
+  PendingOutputs& outputs;
+};
+
+struct PixmapHandle {
+  fz_context* ctx;
+  fz_pixmap* pix;
+  ~PixmapHandle() { fz_drop_pixmap(ctx, pix); }
+};
+
+// The zoom for the requested resolution, lowered when the page would exceed
+// the pixel cap.
+float ScaleFor(fz_rect bounds, int dpi, int page) {
+  const float scale = dpi / 72.0f;
+  const float w = (bounds.x1 - bounds.x0) * scale;
+  const float h = (bounds.y1 - bounds.y0) * scale;
+  float factor = 1.0f;
+  if (static_cast<double>(w) * h > kMaxPixels) factor = std::sqrt(kMaxPixels / (double(w) * h));
+  factor = std::min({factor, kMaxSide / std::max(w, 1.0f), kMaxSide / std::max(h, 1.0f)});
+  if (factor < 1.0f) {
+    WriteLog(std::string(kCaller) + ": page " + std::to_string(page) + " at " +
+             std::to_string(dpi) + " dpi exceeds the cap of " + std::to_string(kMaxPixels) +
+             " pixels; rendered at " + std::to_string(static_cast<int>(dpi * factor)) + " dpi");
+  }
+  return scale * factor;
+}
+
+class RenderWorker : public ItemWorker {
+ public:
+  explicit RenderWorker(const RenderPlan& plan)
+      : plan_(plan), document_(plan.job.source, plan.job.password) {}
+
+  int Run(int index) override {
+    const int pageNumber = plan_.pages[index];
+    fz_context* ctx = document_.ctx();
+    fz_page* page = nullptr;
+    fz_pixmap* pix = nullptr;
+    float scale = 1.0f;
+    int failed = 0;
+    char reason[256] = "";
+    fz_var(page);
+    fz_var(pix);
+    fz_try(ctx) {
+      page = fz_load_page(ctx, document_.doc(), pageNumber - 1);
+      const fz_rect bounds = fz_bound_page(ctx, page);
+      if (fz_is_empty_rect(bounds)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
+      scale = ScaleFor(bounds, plan_.job.dpi, pageNumber);
+      pix = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 0);
+    }
+    fz_always(ctx) { fz_drop_page(ctx, page); }
+    fz_catch(ctx) {
+      fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+      failed = 1;
+    }
+    if (failed) {
+      // Pages that cannot be loaded usually come from a damaged file that a
+      // rewritten copy can still render.
+      WriteLog(std::string(kCaller) + ": cannot render page " + std::to_string(pageNumber) +
+               " of " + plan_.job.source + ": " + reason);
+      return StatusCode::NeedsRepair;
+    }
+    PixmapHandle held{ctx, pix};
+    Raster raster;
+    raster.width = pix->w;
+    raster.height = pix->h;
+    raster.components = pix->n;
+    raster.stride = pix->stride;
+    raster.samples = pix->samples;
+    raster.dpi = static_cast<int>(std::lround(scale * 72.0f));
+    int status = 0;
+    OutputFile* out = plan_.outputs.Open(index, plan_.targets[index], &status);
+    if (out == nullptr) return status;
+    status = WriteImage(out->Stream(), raster, plan_.format);
+    if (status != 0) {
+      WriteLog(std::string(kCaller) + ": cannot encode page " + std::to_string(pageNumber));
+      return status;
+    }
+    return plan_.outputs.Finish(index);
+  }
+
+ private:
+  const RenderPlan& plan_;
+  FzDocument document_;
+};
+
+}  // namespace
+
+ConversionResult RenderPages(const ImageJob& job) {
+  ImageFormat format;
+  if (!ImageFormatFromOutputType(job.outputType, format)) {
+    WriteLog(std::string(kCaller) + ": unknown OutputType " + std::to_string(job.outputType));
+    return ConversionResult(StatusCode::Failed, {});
+  }
+  OpenedSource source = OpenSource(kCaller, job.source, job.password, job.range);
+  if (source.status != 0) return ConversionResult(source.status, {});
+  source.document.reset();  // every worker opens its own
+  if (int status = CreateFolders(kCaller, job.folder); status != 0)
+    return ConversionResult(status, {});
+
+  PendingOutputs outputs(source.pages.size());
+  RenderPlan plan{job, format, source.pages, {}, outputs};
+  for (int page : source.pages) {
+    const std::string name = job.title + "_" + std::to_string(page) + "." + FileExtension(format);
+    plan.targets.push_back(ChooseOutputPath(Path::Combine(job.folder, name), job.overwriteMode));
+  }
+  const int total = static_cast<int>(plan.pages.size());
+  job.progress(0, total);
+  ParallelJob parallel;
+  parallel.count = total;
+  parallel.makeWorker = [&plan] { return std::make_unique<RenderWorker>(plan); };
+  parallel.onProgress = [&](int done) { job.progress(done, total); };
+  parallel.cancelled = job.cancelled;
+  const ParallelOutcome outcome = RunParallel(parallel);
+  if (outcome.cancelled) {
+    WriteLog(std::string(kCaller) + ": cancelled; no page was kept");
+    return ConversionResult(StatusCode::Cancelled, {});
+  }
+  if (outcome.status != 0) return ConversionResult(outcome.status, {});
+  if (int status = outputs.CommitAll(kCaller); status != 0) return ConversionResult(status, {});
+  return ConversionResult(StatusCode::Success, outputs.Paths());
+}
+
+}  // namespace PdfSdk::detail

@@ -1,0 +1,37 @@
+#pragma once
+// Runs independent items (pages, images) on every core. Each worker thread
+// builds its own state (its own MuPDF context and document); the calling
+// thread only waits and reports, so progress events stay on the thread that
+// called Convert.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace PdfSdk::detail {
+
+class ItemWorker {
+ public:
+  virtual ~ItemWorker() = default;
+  // Processes item index; returns a status code (0 to go on).
+  virtual int Run(int index) = 0;
+};
+
+struct ParallelJob {
+  int count = 0;
+  // Called once on each worker thread.
+  std::function<std::unique_ptr<ItemWorker>()> makeWorker;
+  // Called on the calling thread whenever more items are done.
+  std::function<void(int done)> onProgress;
+  // Polled on the calling thread; true stops the workers after their current
+  // item.
+  std::function<bool()> cancelled;
+};
+
+struct ParallelOutcome {
+  int status = 0;  // the first failing item's status, 0 when all succeeded
+  bool cancelled = false;
+};
+
+ParallelOutcome RunParallel(const ParallelJob& job);
+
+}  // namespace PdfSdk::detail
