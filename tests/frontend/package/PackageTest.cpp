@@ -1,0 +1,253 @@
+// The server package: unpacking at start-up, the completeness check, starting
+// and watching the server. A fake server (stamped 9.8.7.6) records its starts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "core/AppConfig.h"
+#include "core/BaseThread.h"
+#include "core/MonitorPsThread.h"
+#include "core/Solid.h"
+#include "platform/IniFile.h"
+#include "platform/NamedMutex.h"
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+#include "utility/Encode.h"
+
+namespace texavo {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kFakeVersion[] = "9.8.7.6";
+constexpr int kPackagePort = 23456;
+
+std::string Decoded(const std::string& ini, const char* key) {
+  return QC_ENCODE::decode_base64(platform::IniFile::Read(ini, "Config", key));
+}
+
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    serverLog = env.root() + "/server-starts.log";
+    ::setenv("TEXAVO_FAKE_SERVER_LOG", serverLog.c_str(), 1);
+    config.LoadConfig();
+    config.serverReady = false;
+    archive = BuildPackage();
+  }
+
+  void TearDown() override {
+    for (int pid : ServerStarts()) platform::TerminateProcess(pid);
+  }
+
+  // Stages with the build's own tool, packs with qzip, and takes the program
+  // folder's values the tool wrote.
+  std::string BuildPackage() {
+    const std::string libs = env.MakeFolder("libs");
+    test::WriteFile(libs + "/libpdfsdk.so", "sdk");
+    test::WriteFile(libs + "/libMarrowKit.so", "kit");
+    const std::string stage = env.root() + "/stage";
+    programIni = env.root() + "/program/Config.ini";
+    fs::create_directories(env.root() + "/program");
+    EXPECT_EQ(test::Run(test::BinFolder() + "/package-stage",
+                        {stage, programIni, std::to_string(kPackagePort),
+                         test::BinFolder() + "/fake_solid_server", libs + "/libpdfsdk.so",
+                         libs + "/libMarrowKit.so"}),
+              0);
+    const std::string path = env.root() + "/orrenPDF.qzip";
+    EXPECT_EQ(test::Run(test::BinFolder() + "/qzip", {"-1", stage, path}), 0);
+    UseProgramIni();
+    return path;
+  }
+
+  void UseProgramIni() {
+    config.sdVersion = Decoded(programIni, "sdversion");
+    config.sdCount = std::stoi(Decoded(programIni, "sdcount"));
+  }
+
+  std::vector<int> ServerStarts() const {
+    std::vector<int> pids;
+    std::istringstream lines(test::ReadFile(serverLog));
+    for (int pid; lines >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
+  bool WaitForStarts(size_t count) {
+    return test::WaitFor([&] { return ServerStarts().size() >= count; }, 10s);
+  }
+
+  bool WaitReady() {
+    return test::WaitFor([&] { return config.serverReady.load(); }, 60s);
+  }
+
+  static unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  }
+
+  test::ScopedEnvironment env;
+  AppConfig& config = AppConfig::Instance();
+  std::string serverLog;
+  std::string programIni;
+  std::string archive;
+};
+
+TEST_F(PackageTest, FirstStartUnpacksMarksReadyAndStartsTheServer) {
+  EXPECT_EQ(config.sdVersion, kFakeVersion);
+  EXPECT_EQ(config.sdCount, 3);  // two libraries and the marker
+  ASSERT_FALSE(fs::exists(config.sfnHome));
+
+  CheckSolid(archive);
+  ASSERT_TRUE(WaitReady());
+  EXPECT_EQ(Mode(config.serverFolder + "LumraOrrenPDF"), 0755u);
+  EXPECT_EQ(Mode(config.sdPath + "/libpdfsdk.so"), 0755u);
+  EXPECT_EQ(Mode(config.serverFolder + "Config.ini"), 0644u);
+  // The package's own values are known only after unpacking.
+  EXPECT_EQ(config.sfnVersion, kFakeVersion);
+  EXPECT_EQ(config.port, kPackagePort);
+  ASSERT_TRUE(WaitForStarts(1));
+
+  UseProgramIni();
+  EXPECT_TRUE(SolidIsComplete());
+  EXPECT_EQ(ReleaseSolid(archive), 2);
+}
+
+TEST_F(PackageTest, IncompletePackagesAreReplacedAndCompleteOnesKept) {
+  bool existed = false;
+  auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+  ASSERT_TRUE(serverMutex);
+  const std::string stray = config.sfnHome + "/stray.txt";
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    bool replaced;
+  } cases[] = {
+      {"complete", [] {}, false},
+      {"too few files", [&] { fs::remove(config.sdPath + "/libMarrowKit.so"); }, true},
+      {"executable of another version", [&] { config.sfnVersion = config.sdVersion = "9.8.7.7"; },
+       true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(ReleaseSolid(archive), 1) << c.what;
+    config.LoadConfig();
+    UseProgramIni();
+    test::WriteFile(stray, "x");
+    c.damage();
+    config.serverReady = false;
+
+    CheckSolid(archive);
+    ASSERT_TRUE(WaitReady()) << c.what;
+    EXPECT_EQ(fs::exists(stray), !c.replaced) << c.what;
+    EXPECT_TRUE(fs::exists(config.sdPath + "/libMarrowKit.so")) << c.what;
+    fs::remove_all(config.sfnHome);
+  }
+  EXPECT_TRUE(ServerStarts().empty());  // a server "ran" all along
+}
+
+TEST_F(PackageTest, MissingArchiveShowsTheMessageAndEndsWithCode1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string missing = env.root() + "/none.qzip";
+  EXPECT_EXIT(CheckSolid(missing), ::testing::ExitedWithCode(1), "组件缺失，请重新下载最新版本！");
+  EXPECT_EXIT(
+      {
+        SetSolidMessageHook(
+            [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
+        CheckSolid(missing);
+      },
+      ::testing::ExitedWithCode(1), "box: 组件缺失");
+}
+
+TEST_F(PackageTest, DamagedArchiveEndsTheProcessWithCode1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string bytes = test::ReadFile(archive);
+  bytes[40] = static_cast<char>(bytes[40] ^ 1);
+  const std::string damaged = env.root() + "/damaged.qzip";
+  test::WriteFile(damaged, bytes);
+  EXPECT_EXIT(
+      {
+        CheckSolid(damaged);
+        std::this_thread::sleep_for(30s);
+      },
+      ::testing::ExitedWithCode(1), "qzip.Unzip\\(src, dist\\) ERROR src=.*damaged.qzip");
+}
+
+TEST_F(PackageTest, EnsureServerStartsOneServerWhenReadyAndNoneRuns) {
+  ASSERT_EQ(ReleaseSolid(archive), 1);
+  EXPECT_FALSE(EnsureServer());  // not ready: nothing starts
+  config.serverReady = true;
+  EXPECT_TRUE(EnsureServer());
+  EXPECT_TRUE(EnsureServer());  // the first is still starting
+  ASSERT_TRUE(WaitForStarts(1));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(ServerStarts().size(), 1u);
+
+  {
+    bool existed = false;
+    auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+    platform::TerminateProcess(ServerStarts()[0]);
+    EXPECT_TRUE(EnsureServer());  // another server holds the mutex
+  }
+  ASSERT_TRUE(test::WaitFor([&] { return EnsureServer() && ServerStarts().size() >= 2; }, 10s));
+  EXPECT_EQ(ServerStarts().size(), 2u);
+
+  // Killed by hand: the monitor starts a new one.
+  CMonitorPsThread monitor;
+  monitor.Start();
+  platform::TerminateProcess(ServerStarts()[1]);
+  EXPECT_TRUE(WaitForStarts(3));
+}
+
+class CountingThread : public BaseThread {
+ public:
+  ~CountingThread() override { Join(); }
+  std::atomic<int> runs{0};
+
+ protected:
+  void Run() override {
+    ++runs;
+    WaitStopped(std::chrono::seconds(30));
+  }
+};
+
+TEST(BaseThreadTest, OneBodyAtATimeAndRestartable) {
+  CountingThread thread;
+  thread.Start();
+  thread.Start();
+  ASSERT_TRUE(test::WaitFor([&] { return thread.runs == 1; }, 5s));
+  EXPECT_TRUE(thread.IsRunning());
+  thread.Join();
+  EXPECT_FALSE(thread.IsRunning());
+  thread.Start();
+  ASSERT_TRUE(test::WaitFor([&] { return thread.runs == 2; }, 5s));
+  thread.Stop();
+  thread.Start();  // waits for the stopped body, then runs again
+  ASSERT_TRUE(test::WaitFor([&] { return thread.runs == 3; }, 5s));
+  EXPECT_NE(thread.ThreadId(), std::thread::id());
+}
+
+// With the package the build made (skipped until the server targets exist).
+TEST(RealPackageTest, UnpacksIntoAFreshDataFolderAndIsComplete) {
+  const std::string real = test::BinFolder() + "/orrenPDF.qzip";
+  if (!fs::exists(real)) GTEST_SKIP() << "no " << real;
+  test::ScopedEnvironment env;
+  AppConfig& config = AppConfig::Instance();
+  config.LoadConfig();
+  config.serverReady = false;
+  bool existed = false;
+  auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+  CheckSolid();
+  ASSERT_TRUE(test::WaitFor([&] { return config.serverReady.load(); }, 120s));
+  EXPECT_TRUE(SolidIsComplete());
+  EXPECT_EQ(GetFileVersion(config.serverFolder + kServerExecutableName), config.sfnVersion);
+  for (const char* name : {"libpdfsdk.so", "libMarrowKit.so"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((config.sdPath + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace texavo
