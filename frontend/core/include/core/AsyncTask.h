@@ -1,0 +1,96 @@
+#pragma once
+// The task engine: the list of started tasks, the two worker pools, the
+// page-count and conversion procedures and the restart of the server they use.
+// Every started task is reported to AppConfig::mainWindow with WM_TASK_PROGRESS
+// and WM_TASK_DONE (lParam = the Task*), sent synchronously.
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/Task.h"
+#include "core/ThreadPool.h"
+
+namespace texavo {
+
+// How the engine sees the server process. The default finds the server's
+// window and works on its process; tests put in their own.
+class ServerProcess {
+ public:
+  virtual ~ServerProcess() = default;
+  // True when the server's window exists; *pid gets its process.
+  virtual bool Find(int* pid) = 0;
+  virtual void Terminate(int pid) = 0;
+  // Working set in KB, -1 when it cannot be read.
+  virtual long WorkingSetKB(int pid) = 0;
+};
+
+// Waits and intervals of the engine. The defaults are the product's; tests
+// shorten them.
+struct SolidTiming {
+  int waitTries = 100;    // WaitSolid: look for the server window this often ...
+  int waitSleepMs = 100;  // ... this far apart (about 10 s)
+  int exitTries = 300;    // RestartSolid: wait for the window to go this often ...
+  int exitSleepMs = 10;   // ... this far apart (about 3 s)
+  int pollMs = 100;       // getConvertStatus interval
+  // A job reported ended (jobStatus 2) but below the success threshold is
+  // polled this many more times, in case the progress lags the status, and
+  // then ends TaskFailed.
+  int unfinishedPolls = 10;
+};
+
+class CAsyncTask {
+ public:
+  static CAsyncTask& Instance();
+
+  // A new task with the initial values; not started. The caller owns it until
+  // Start accepts it; from then on the engine does and deletes it after its
+  // final WM_TASK_DONE.
+  Task* CreateTask(int kind, const FileItem& item);
+  // False when a task for the same file is in the list (it then stays with the
+  // caller).
+  bool Start(Task* task);
+  bool RemoveTask(const std::string& path);
+  bool Cancel(const std::string& path);
+  bool CancelAll();
+  bool IsRuning(const std::string& path);
+
+  // Runs on a pool thread: the task's procedure, then its removal.
+  static void RunTask(CAsyncTask* engine, Task* task);
+  void StartConvert(Task* task);
+  void GetPageCount(Task* task);
+
+  // Wait for the server window (up to about 10 s) / kill the server and wait
+  // for its window to go (up to about 3 s). A cancelled task cuts both short.
+  void WaitSolid(Task* task);
+  void RestartSolid(Task* task);
+
+  void SetServerProcess(std::shared_ptr<ServerProcess> process);
+  void SetTiming(const SolidTiming& timing);
+  SolidTiming Timing();
+
+  std::atomic<int> count{0};
+
+  ~CAsyncTask();
+  CAsyncTask(const CAsyncTask&) = delete;
+  CAsyncTask& operator=(const CAsyncTask&) = delete;
+
+ private:
+  CAsyncTask();
+  std::shared_ptr<ServerProcess> Process();
+  void CheckServerMemory(Task* task);
+
+  std::list<Task*> list_;
+  std::mutex lock_;
+  std::atomic<bool> stopping_{false};
+  std::shared_ptr<ServerProcess> process_;
+  SolidTiming timing_;
+  ThreadPool pageCountPool_{1};
+  ThreadPool convertPool_{1};
+};
+
+// Sends message with the task to the main window, when there is one.
+void NotifyMainWindow(unsigned message, Task* task);
+
+}  // namespace texavo

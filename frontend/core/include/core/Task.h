@@ -1,0 +1,102 @@
+#pragma once
+// The records of the task engine: a conversion-list entry, a task, its states,
+// and the tables of conversion modes and output formats.
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace texavo {
+
+// Conversion modes, carried in FileItem::docType and on the command line.
+enum ConvertMode {
+  kModeNone = 100,
+  kModeWord = 101,
+  kModeExcel = 102,
+  kModePowerPoint = 103,
+  kModeImages = 104,         // one image per page, into a folder
+  kModeImagesToPdf = 105,    // every image of FileItem::filePaths into one PDF
+  kModeExtractImages = 106,  // the images held by a PDF, into a folder
+};
+
+// Output formats: the command ids of the format menu.
+enum OutputFormat {
+  kFormatDocx = 411,
+  kFormatRtf = 412,
+  kFormatXlsx = 413,
+  kFormatXml = 414,
+  kFormatPptx = 415,
+  kFormatBmp = 416,
+  kFormatJpeg = 417,
+  kFormatPng = 418,
+  kFormatTif = 419,
+  kFormatGif = 420,
+  kFormatPdf = 421,
+};
+
+enum TaskKind { kTaskPageCount = 1, kTaskConvert = 2 };
+
+enum TaskState {
+  TaskSucceeded = 0,
+  TaskFailed = 1,
+  TaskCancelled = 2,
+  TaskBadFile = 3,
+  TaskServiceStarting = 4,  // intermediate: the task asks again afterwards
+  TaskNeedPassword = 5,     // intermediate: the window writes the password fields
+  TaskPasswordRefused = 6,
+  TaskFileMissing = 7,
+  TaskServiceDown = 8,
+  TaskDiskFull = 9,
+  TaskNoImages = 10,
+};
+
+// errorCode of a conversion that ended TaskFailed before anything was sent
+// because no numbered output name was free (the server's codes are >= 0).
+constexpr int kErrorNoOutputName = -2;
+
+struct FileItem {
+  std::string fileName;  // file name part of filePath, shown in the list
+  std::string sizeText;  // the list's size column; not read by the engine
+  std::string filePath;  // the task's identity in the engine
+  std::string outFilePath;
+  std::string passWord;
+  std::string convertRange;
+  std::vector<std::string> filePaths;  // images to PDF: every source, in order
+  int pageCount = -1;                  // -1 reading, -2 not applicable, -3 unreadable
+  int progress = 0;
+  int supported = 1;
+  int status = -1;
+  std::string outPath;  // output folder ending in a separator; "" = beside the source
+  int docType = kModeNone;
+  int formatId = 0;
+};
+
+struct Task {
+  Task(int kind, FileItem item) : kind(kind), item(std::move(item)) {}
+
+  int kind;
+  FileItem item;
+  int pageTotal = -1;
+  std::string ansiPassword;  // UTF-8; empty after the user declined
+  int errorCode = 0;
+  std::string missingName;
+  std::string outputPath;  // output file, or for image output the output folder
+  int state = TaskFailed;
+  int progress = 0;
+  std::atomic<int> cancelled{0};  // written by any thread, read by the worker
+};
+
+// True for the two states after which the same task goes on.
+inline bool IsIntermediateState(int state) {
+  return state == TaskServiceStarting || state == TaskNeedPassword;
+}
+
+// ".docx" ... ".pdf" (".jpeg" for 417); "" for an unknown id.
+const char* FormatExtension(int formatId);
+// Whether formatId is one of the formats of the mode.
+bool FormatAllowed(int docType, int formatId);
+// The server's conversion code ("docType" of the conversion request).
+int ConversionCode(int docType, int formatId);
+// The server's image output type for formats 416-420, else 0.
+int ImageTypeOf(int formatId);
+
+}  // namespace texavo

@@ -1,0 +1,87 @@
+// The engine's side of the server supervision: waiting for the server, killing
+// it, and the memory check before a job.
+#include <chrono>
+#include <thread>
+
+#include "ServerWindow.h"
+#include "core/AppConfig.h"
+#include "core/AsyncTask.h"
+#include "core/Log.h"
+#include "core/Solid.h"
+#include "platform/Endpoint.h"
+#include "platform/Process.h"
+
+namespace texavo {
+namespace {
+
+class ServerWindowProcess : public ServerProcess {
+ public:
+  bool Find(int* pid) override { return platform::Endpoint::Find(kServerWindowClass, {}, pid); }
+  void Terminate(int pid) override {
+    if (pid > 0) platform::TerminateProcess(pid);
+  }
+  long WorkingSetKB(int pid) override { return pid > 0 ? platform::WorkingSetKB(pid) : -1; }
+};
+
+bool Cancelled(const Task* task) { return task && task->cancelled; }
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+std::shared_ptr<ServerProcess> MakeServerWindowProcess() {
+  return std::make_shared<ServerWindowProcess>();
+}
+
+void CAsyncTask::WaitSolid(Task* task) {
+  const SolidTiming timing = Timing();
+  const std::shared_ptr<ServerProcess> process = Process();
+  for (int i = 0; i < timing.waitTries; ++i) {
+    if (Cancelled(task)) return;
+    int pid = 0;
+    if (process->Find(&pid)) {
+      TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::WaitSolid",
+                 "DoWordConversion CCommonFun::CheckProcessByClassName start strClassName=%s",
+                 kServerWindowClass);
+      return;
+    }
+    TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::WaitSolid",
+               "DoWordConversion CCommonFun::CheckProcessByClassName not start strClassName=%s",
+               kServerWindowClass);
+    SleepMs(timing.waitSleepMs);
+  }
+}
+
+void CAsyncTask::RestartSolid(Task* task) {
+  if (Cancelled(task)) return;
+  const SolidTiming timing = Timing();
+  const std::shared_ptr<ServerProcess> process = Process();
+  int pid = 0;
+  if (process->Find(&pid)) process->Terminate(pid);
+  // The monitor starts the next server; WaitSolid waits for it.
+  for (int i = 0; i < timing.exitTries && !Cancelled(task); ++i) {
+    if (!process->Find(&pid)) {
+      TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::RestartSolid",
+                 "DoWordConversion CCommonFun::CheckProcessByClassName exit strClassName=%s",
+                 kServerWindowClass);
+      return;
+    }
+    TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::RestartSolid",
+               "DoWordConversion CCommonFun::CheckProcessByClassName not exit strClassName=%s",
+               kServerWindowClass);
+    SleepMs(timing.exitSleepMs);
+  }
+}
+
+void CAsyncTask::CheckServerMemory(Task* task) {
+  TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::StartConvert", "CAsyncTask::StartTEXAVO() CheckMem");
+  int pid = 0;
+  const std::shared_ptr<ServerProcess> process = Process();
+  if (!process->Find(&pid)) return;
+  const long workingSetKB = process->WorkingSetKB(pid);
+  if (workingSetKB < 0 || workingSetKB <= AppConfig::Instance().serverMemoryLimitKB) return;
+  RestartSolid(task);
+  WaitSolid(task);
+}
+
+}  // namespace texavo
