@@ -55,22 +55,24 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 // Reads the archive whole: 0 or a result code.
 int ReadArchive(const std::string& src, std::vector<uint8_t>* bytes) {
-  FILE* file = std::fopen(src.c_str(), "rb");
-  if (file == nullptr) return CQX_Qzip::kCannotOpen;
-  int result = 0;
-  try {
-    if (std::fseek(file, 0, SEEK_END) != 0) throw std::bad_alloc();
-    const long length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) throw std::bad_alloc();
-    bytes->resize(static_cast<size_t>(length));
-    if (std::fread(bytes->data(), 1, bytes->size(), file) != bytes->size()) {
-      result = CQX_Qzip::kCannotOpen;
-    }
-  } catch (const std::bad_alloc&) {
-    result = CQX_Qzip::kCannotOpen;
+  File file(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return CQX_Qzip::kCannotOpen;
   }
-  std::fclose(file);
-  return result;
+  try {
+    bytes->resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    return CQX_Qzip::kCannotOpen;
+  }
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t n = ::read(file.get(), bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return CQX_Qzip::kCannotOpen;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 // Decodes the .lzma stream. The size field's low 32 bits give the output size
@@ -157,6 +159,36 @@ bool IsSoVersion(std::string_view rest) {
     rest.remove_prefix(i);
   }
   return true;
+}
+
+constexpr int kSkipEntry = 1;
+
+// Writes a file under a unique name beside path and renames it into place, so
+// a file exists under its name only with all its bytes: an unpack cut short
+// leaves too few files, which the completeness check notices, never a
+// truncated library. 0 written, kSkipEntry when the file cannot be created,
+// -1 when its bytes cannot be written.
+int WriteEntryFile(const std::string& path, unsigned mode, const uint8_t* data, size_t size) {
+  std::string temporary = path + ".XXXXXX";
+  File file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.get() < 0) {
+    TEXAVO_LOG(kLogError, kTag, kFunction, "cannot create file %s: %s", path.c_str(),
+               std::strerror(errno));
+    return kSkipEntry;
+  }
+  if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), data, size)) {
+    TEXAVO_LOG(kLogError, kTag, kFunction, "cannot write file %s: %s", path.c_str(),
+               std::strerror(errno));
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    TEXAVO_LOG(kLogError, kTag, kFunction, "cannot create file %s: %s", path.c_str(),
+               std::strerror(errno));
+    ::unlink(temporary.c_str());
+    return kSkipEntry;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -254,19 +286,9 @@ int CQX_Qzip::Unzip(const std::string& src, const std::string& dist) {
       if (slash + 1 == entry.name.size()) continue;
     }
     const std::string path = base + entry.name;
-    const unsigned mode = QzipEntryMode(entry.name);
-    File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (file.get() < 0) {
-      TEXAVO_LOG(kLogError, kTag, kFunction, "cannot create file %s: %s", path.c_str(),
-                 std::strerror(errno));
-      continue;
-    }
-    // An overwritten file keeps its old mode unless set again.
-    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), data, entry.size)) {
-      TEXAVO_LOG(kLogError, kTag, kFunction, "cannot write file %s: %s", path.c_str(),
-                 std::strerror(errno));
-      return kCannotUnpack;
-    }
+    const int written = WriteEntryFile(path, QzipEntryMode(entry.name), data, entry.size);
+    if (written == kSkipEntry) continue;
+    if (written != 0) return kCannotUnpack;
   }
   return kOk;
 }

@@ -25,15 +25,27 @@ ScopedEnvironment::ScopedEnvironment() {
                                                            {"XDG_CONFIG_HOME", "home/.config"},
                                                            {"TMPDIR", "tmp"}};
   for (const auto& [variable, folder] : variables) {
+    const char* old = std::getenv(variable);
+    saved_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
     const std::string path = root_ + "/" + folder;
     fs::create_directories(path);
     ::chmod(path.c_str(), 0700);
     ::setenv(variable, path.c_str(), 1);
   }
+  const char* desktop = std::getenv("XDG_DESKTOP_DIR");
+  saved_.emplace_back("XDG_DESKTOP_DIR",
+                      desktop ? std::optional<std::string>(desktop) : std::nullopt);
   ::unsetenv("XDG_DESKTOP_DIR");
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
+  for (const auto& [variable, value] : saved_) {
+    if (value) {
+      ::setenv(variable.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(variable.c_str());
+    }
+  }
   std::error_code ec;
   fs::remove_all(root_, ec);
 }

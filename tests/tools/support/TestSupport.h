@@ -3,6 +3,7 @@
 // binary, running programs of the build's bin folder, small file helpers.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace texavo::test {
 
 // Creates a temporary root and points HOME, XDG_RUNTIME_DIR, XDG_DATA_HOME,
 // XDG_CONFIG_HOME and TMPDIR at folders inside it, so nothing meets a real
-// instance. Removes the root on destruction.
+// instance. Restores the variables and removes the root on destruction.
 class ScopedEnvironment {
  public:
   ScopedEnvironment();
@@ -21,6 +22,7 @@ class ScopedEnvironment {
 
  private:
   std::string root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // The build's bin folder (where the tests and the tools land).

@@ -20,8 +20,10 @@ class CQX_Qzip {
   // component are skipped and logged; their bytes are passed over. A folder
   // is created one level at a time, so an archive lists every folder before
   // the entries inside it; an entry whose folder or file cannot be created is
-  // skipped. A file whose bytes cannot be written fails the whole unpack
-  // (kCannotUnpack): a truncated server library must not pass as unpacked.
+  // skipped. Each file is written under a temporary name beside it and
+  // renamed into place, so an unpack cut short never leaves a truncated file
+  // under its real name. A file whose bytes cannot be written (disk full)
+  // fails the whole unpack with kCannotUnpack.
   //
   // The format carries no file modes; see QzipEntryMode.
   int Unzip(const std::string& src, const std::string& dist);
