@@ -173,7 +173,20 @@ void CAsyncTask::StartConvert(Task* task) {
     Poll outcome = Poll::kKeepPolling;
     int errorCode = 0;
     int unfinished = 0;
+    auto lastAnswer = std::chrono::steady_clock::now();
+    const auto silentTooLong = [&] {
+      return timing.silentLimitMs > 0 && std::chrono::steady_clock::now() - lastAnswer >
+                                             std::chrono::milliseconds(timing.silentLimitMs);
+    };
     while (outcome == Poll::kKeepPolling) {
+      if (silentTooLong()) {
+        TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion no status answer for %d ms",
+                   timing.silentLimitMs);
+        task->errorCode = kErrorServerSilent;
+        Finish(task, TaskFailed);
+        outcome = Poll::kDone;
+        break;
+      }
       if (task->cancelled) {
         Finish(task, TaskCancelled);
         outcome = Poll::kDone;
@@ -188,6 +201,7 @@ void CAsyncTask::StartConvert(Task* task) {
         TEXAVO_LOG(kLogError, "ui", kFunction, "unreadable status answer");
         continue;
       }
+      lastAnswer = std::chrono::steady_clock::now();
       const int e = status.errorCode;
       const int j = status.jobStatus;
       const int p = status.Progress;

@@ -257,6 +257,23 @@ TEST_F(StartConvertTest, CancelDuringPollingEndsCancelled) {
   EXPECT_EQ(Run(kTaskConvert, item).state, TaskCancelled);
 }
 
+TEST_F(StartConvertTest, ServerThatStopsAnsweringEndsTheJobOnlyWithASilenceLimit) {
+  const std::string dir = NewFolder("convert-silent");
+  Script script;
+  script.statuses = {Status(301, 1, 20)};
+  server_->SetScript(script);
+  SolidTiming timing = CAsyncTask::Instance().Timing();
+  timing.silentLimitMs = 100;
+  CAsyncTask::Instance().SetTiming(timing);
+  const FileItem item = PdfItem(dir, "a.pdf", kModeWord, kFormatDocx);
+  window_.onSend = [&](unsigned message, Task* task) {
+    if (message == WM_TASK_PROGRESS && task->progress == 20) CSoapFunc::SetPort(ClosedPort());
+  };
+  const Outcome outcome = Run(kTaskConvert, item);
+  EXPECT_EQ(outcome.state, TaskFailed);
+  EXPECT_EQ(outcome.errorCode, kErrorServerSilent);
+}
+
 TEST_F(StartConvertTest, UndecodableStatusIsPolledAgain) {
   const std::string dir = NewFolder("convert-garbage");
   Script script;

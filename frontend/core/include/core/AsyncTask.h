@@ -38,6 +38,10 @@ struct SolidTiming {
   // polled this many more times, in case the progress lags the status, and
   // then ends TaskFailed.
   int unfinishedPolls = 10;
+  // A job whose status polls get no usable answer for this long ends
+  // TaskFailed with kErrorServerSilent; 0 polls until the task is cancelled,
+  // as the window does (its user can always cancel).
+  int silentLimitMs = 0;
 };
 
 class CAsyncTask {

@@ -52,6 +52,9 @@ enum TaskState {
 // errorCode of a conversion that ended TaskFailed before anything was sent
 // because no numbered output name was free (the server's codes are >= 0).
 constexpr int kErrorNoOutputName = -2;
+// errorCode of a conversion whose server stopped answering status polls for
+// longer than SolidTiming::silentLimitMs.
+constexpr int kErrorServerSilent = -3;
 
 struct FileItem {
   std::string fileName;  // file name part of filePath, shown in the list

@@ -1,0 +1,180 @@
+#include "ConsoleWindow.h"
+
+#include <thread>
+
+namespace texavo::cli {
+namespace {
+
+constexpr int kMaxPasswordAsks = 3;
+constexpr auto kServiceRetryPause = std::chrono::milliseconds(500);
+
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(const Options& options, Console& console, std::vector<Job>& jobs)
+    : options_(options), console_(console), jobs_(jobs) {}
+
+Job* ConsoleWindow::Find(const std::string& path) {
+  for (Job& job : jobs_) {
+    if (job.path == path) return &job;
+  }
+  return nullptr;
+}
+
+intptr_t ConsoleWindow::Send(unsigned message, uintptr_t, intptr_t lParam) {
+  Task* task = reinterpret_cast<Task*>(lParam);
+  std::unique_lock<std::mutex> lock(mutex_);
+  Job* job = Find(task->item.filePath);
+  if (!job) return 0;
+  if (message == WM_TASK_PROGRESS) {
+    job->progress = task->progress;
+    console_.Progress(job->name, task->progress);
+  } else if (message == WM_TASK_DONE) {
+    switch (task->state) {
+      case TaskNeedPassword:
+        OnNeedPassword(*job, task);
+        break;
+      case TaskServiceStarting:
+        OnServiceStarting(*job, task);
+        break;
+      default:
+        OnFinal(*job, task);
+        break;
+    }
+  }
+  return 0;
+}
+
+void ConsoleWindow::OnNeedPassword(Job& job, Task* task) {
+  std::string answer;
+  if (options_.passwordGiven && !job.passwordFromOption) {
+    // The first request of a file carries --password; this asks for another.
+    answer = options_.password;
+    job.passwordFromOption = true;
+  } else if (options_.passwordGiven) {
+    job.reason = "the password given with --password does not open it";
+  } else if (!console_.HasTerminal()) {
+    job.reason = "it needs a password: give --password or run on a terminal";
+  } else if (job.passwordAsks >= kMaxPasswordAsks) {
+    job.reason = "wrong password";
+  } else {
+    ++job.passwordAsks;
+    const std::string prompt =
+        (job.passwordAsks == 1 ? "Password for " : "Wrong password. Password for ") + job.name +
+        ": ";
+    if (!console_.AskHidden(prompt, &answer) || answer.empty()) {
+      answer.clear();
+      job.reason = "no password given";
+    }
+  }
+  task->item.passWord = answer;
+  task->ansiPassword = answer;
+  if (!answer.empty()) job.password = answer;
+}
+
+void ConsoleWindow::OnServiceStarting(Job& job, Task* task) {
+  const auto now = std::chrono::steady_clock::now();
+  if (job.waitingSince == std::chrono::steady_clock::time_point{}) {
+    job.waitingSince = now;
+    console_.Message("waiting for the conversion service to start");
+  }
+  if (now - job.waitingSince > serviceWait) {
+    job.serviceTimedOut = true;
+    task->cancelled = 1;
+    return;
+  }
+  // The send is the pause between attempts.
+  std::this_thread::sleep_for(kServiceRetryPause);
+}
+
+void ConsoleWindow::OnFinal(Job& job, Task* task) {
+  job.state = task->state;
+  job.errorCode = task->errorCode;
+  job.progress = task->progress;
+  if (task->kind == kTaskPageCount) {
+    job.pageCount = task->state == TaskSucceeded ? task->pageTotal : -3;
+    if (task->state == TaskSucceeded) job.password = task->ansiPassword;
+  } else {
+    job.outputPath = task->outputPath;
+  }
+  if (task->state != TaskSucceeded) {
+    job.reason = Reason(job, *task);
+  } else {
+    job.reason.clear();
+  }
+  // A failed page count ends the file; a conversion always does.
+  if (task->kind == kTaskConvert || task->state != TaskSucceeded) {
+    console_.Result(ResultLine(job));
+  }
+  job.done = true;
+  changed_.notify_all();
+}
+
+std::string ConsoleWindow::Reason(const Job& job, const Task& task) const {
+  switch (task.state) {
+    case TaskCancelled:
+      return job.serviceTimedOut ? "the conversion service did not start" : "cancelled";
+    case TaskBadFile:
+      return "the file cannot be opened (damaged, or not a PDF)";
+    case TaskPasswordRefused:
+      if (!job.reason.empty()) return job.reason;
+      return task.kind == kTaskConvert ? "its copy protection needs the owner password"
+                                       : "no password given";
+    case TaskFileMissing:
+      return "file not found: " + task.missingName;
+    case TaskServiceDown:
+      return "the conversion service did not accept the job";
+    case TaskDiskFull:
+      return "not enough disk space for the output";
+    case TaskNoImages:
+      return "the PDF holds no images";
+    case TaskFailed:
+      break;
+    default:
+      return "failed (state " + std::to_string(task.state) + ")";
+  }
+  if (task.kind == kTaskPageCount) {
+    return task.errorCode
+               ? "the server answered with the unknown code " + std::to_string(task.errorCode)
+               : "the page count could not be read";
+  }
+  switch (task.errorCode) {
+    case kErrorNoOutputName:
+      return "no free output name: every numbered name up to (1000) is taken";
+    case kErrorServerSilent:
+      return "the conversion service stopped answering";
+    case 0:
+    case 10:
+    case 301:
+      return "the conversion service ended the job unfinished";
+    case 3:
+      return "the images could not be put into a PDF";
+    case 8:
+      return "the page range was rejected";
+    default:
+      return "conversion failed with error code " + std::to_string(task.errorCode);
+  }
+}
+
+std::string ConsoleWindow::ResultLine(const Job& job) const {
+  if (job.state == TaskSucceeded && job.reason.empty()) {
+    return "OK   " + job.path + " -> " + job.outputPath;
+  }
+  return "FAIL " + job.path + ": " + job.reason;
+}
+
+void ConsoleWindow::Expect(const std::vector<size_t>& indexes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i : indexes) jobs_[i].done = false;
+}
+
+void ConsoleWindow::WaitDone(const std::vector<size_t>& indexes) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] {
+    for (size_t i : indexes) {
+      if (!jobs_[i].done) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace texavo::cli

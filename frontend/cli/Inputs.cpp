@@ -1,0 +1,73 @@
+#include "Inputs.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "core/Task.h"
+#include "utility/Helpers.h"
+
+namespace texavo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kImageExtensions[] = {"png",  "jpg", "jpeg", "jpe", "jif",
+                                            "tiff", "tif", "bmp",  "dib", "rle",
+                                            "jpf",  "jpx", "jp2",  "j2k", "jpc"};
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+bool FitsMode(int mode, const std::string& path) {
+  const std::string name = FileNameOfPath(path);
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
+  if (mode == kModeImagesToPdf) {
+    for (const char* image : kImageExtensions) {
+      if (strcasecmp(image, extension.c_str()) == 0) return true;
+    }
+    return false;
+  }
+  return mode >= kModeWord && mode <= kModeExtractImages &&
+         strcasecmp(extension.c_str(), "pdf") == 0;
+}
+
+std::vector<Input> ExpandInputs(int mode, const std::vector<std::string>& arguments) {
+  std::vector<Input> inputs;
+  std::set<std::string> seen;
+  const auto add = [&](const std::string& path, std::string reason) {
+    if (seen.insert(path).second) inputs.push_back({path, std::move(reason)});
+  };
+  for (const std::string& argument : arguments) {
+    const std::string path = Absolute(argument);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+      std::vector<std::string> files;
+      ListFilesRecursive(path, &files);
+      for (const std::string& file : files) {
+        if (FitsMode(mode, file) && fs::is_regular_file(file, ec)) add(file, "");
+      }
+    } else if (!fs::exists(status)) {
+      add(path, "file not found");
+    } else if (!fs::is_regular_file(status)) {
+      add(path, "not a regular file");
+    } else if (!FitsMode(mode, path)) {
+      add(path, mode == kModeImagesToPdf ? "not an image this mode takes"
+                                         : "not a PDF file (this mode takes .pdf)");
+    } else {
+      add(path, "");
+    }
+  }
+  return inputs;
+}
+
+}  // namespace texavo::cli

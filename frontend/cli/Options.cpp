@@ -1,0 +1,181 @@
+#include "Options.h"
+
+#include <getopt.h>
+#include <strings.h>
+
+#include "core/Task.h"
+
+namespace texavo::cli {
+namespace {
+
+struct Name {
+  const char* text;
+  int value;
+};
+
+constexpr Name kModes[] = {{"word", kModeWord},           {"excel", kModeExcel},
+                           {"ppt", kModePowerPoint},      {"images", kModeImages},
+                           {"img2pdf", kModeImagesToPdf}, {"extract", kModeExtractImages}};
+
+constexpr Name kFormats[] = {{"docx", kFormatDocx}, {"rtf", kFormatRtf},   {"xlsx", kFormatXlsx},
+                             {"xml", kFormatXml},   {"pptx", kFormatPptx}, {"bmp", kFormatBmp},
+                             {"jpeg", kFormatJpeg}, {"jpg", kFormatJpeg},  {"png", kFormatPng},
+                             {"tif", kFormatTif},   {"tiff", kFormatTif},  {"gif", kFormatGif},
+                             {"pdf", kFormatPdf}};
+
+template <size_t N>
+int Lookup(const Name (&names)[N], const std::string& text) {
+  for (const Name& name : names) {
+    if (strcasecmp(name.text, text.c_str()) == 0) return name.value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ModeFromText(const std::string& text) {
+  if (text.size() == 3 && text.find_first_not_of("0123456789") == std::string::npos) {
+    const int code = std::stoi(text);
+    return code >= kModeWord && code <= kModeExtractImages ? code : 0;
+  }
+  return Lookup(kModes, text);
+}
+
+int FormatFromText(const std::string& text) {
+  std::string name = text;
+  if (!name.empty() && name[0] == '.') name.erase(0, 1);
+  return Lookup(kFormats, name);
+}
+
+int DefaultFormat(int mode) {
+  switch (mode) {
+    case kModeWord:
+      return kFormatDocx;
+    case kModeExcel:
+      return kFormatXlsx;
+    case kModePowerPoint:
+      return kFormatPptx;
+    case kModeImages:
+      return kFormatPng;
+    case kModeImagesToPdf:
+      return kFormatPdf;
+    case kModeExtractImages:
+      return kFormatPng;
+    default:
+      return 0;
+  }
+}
+
+std::string HelpText() {
+  return "Usage: texavo-convert --mode MODE [options] FILE|FOLDER...\n"
+         "\n"
+         "Converts PDF files (or, with --mode img2pdf, images) through the LumraTexavo\n"
+         "conversion server. A folder stands for the files in it (and its sub-folders)\n"
+         "that the mode takes.\n"
+         "\n"
+         "Modes (--mode, -m):\n"
+         "  word    (101)  PDF to Word         --format docx (default) or rtf\n"
+         "  excel   (102)  PDF to Excel        --format xlsx (default) or xml\n"
+         "  ppt     (103)  PDF to PowerPoint   --format pptx\n"
+         "  images  (104)  one image per page  --format png (default), jpeg, bmp, tif, gif\n"
+         "  img2pdf (105)  images to one PDF   --format pdf\n"
+         "  extract (106)  the images inside a PDF, as png\n"
+         "\n"
+         "Options:\n"
+         "  -m, --mode MODE       conversion mode (required)\n"
+         "  -f, --format FORMAT   output format\n"
+         "  -o, --output FOLDER   output folder (default: beside each source)\n"
+         "  -p, --pages RANGE     pages to convert, e.g. 1-3,5 (default: all)\n"
+         "      --password TEXT   password of protected PDFs (without it a terminal asks)\n"
+         "  -v, --verbose         show the engine's diagnostic lines on stderr\n"
+         "  -h, --help            show this help\n"
+         "  -V, --version         show the version\n"
+         "\n"
+         "Each file gets one result line: \"OK   <file> -> <output>\" or\n"
+         "\"FAIL <file>: <reason>\". The exit status is 0 only when every file\n"
+         "succeeded, 1 when one failed, 2 for a usage error.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  enum { kPassword = 1000 };
+  static const option kLong[] = {{"mode", required_argument, nullptr, 'm'},
+                                 {"format", required_argument, nullptr, 'f'},
+                                 {"output", required_argument, nullptr, 'o'},
+                                 {"pages", required_argument, nullptr, 'p'},
+                                 {"password", required_argument, nullptr, kPassword},
+                                 {"verbose", no_argument, nullptr, 'v'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, 'V'},
+                                 {nullptr, 0, nullptr, 0}};
+  std::string formatText;
+  optind = 1;
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, "m:f:o:p:vhV", kLong, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'm':
+        options->mode = ModeFromText(optarg);
+        if (!options->mode) {
+          *error = std::string("unknown mode \"") + optarg + "\"";
+          return false;
+        }
+        break;
+      case 'f':
+        formatText = optarg;
+        break;
+      case 'o':
+        options->outputFolder = optarg;
+        break;
+      case 'p':
+        options->pages = optarg;
+        break;
+      case kPassword:
+        options->password = optarg;
+        options->passwordGiven = true;
+        break;
+      case 'v':
+        options->verbose = true;
+        break;
+      case 'h':
+        options->help = true;
+        break;
+      case 'V':
+        options->version = true;
+        break;
+      default:
+        *error = optopt ? std::string("option -") + static_cast<char>(optopt) +
+                              " is unknown or "
+                              "lacks its value"
+                        : std::string("unknown option ") + argv[optind - 1];
+        return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) options->inputs.push_back(argv[i]);
+  if (options->help || options->version) return true;
+
+  if (!options->mode) {
+    *error = "--mode is required";
+    return false;
+  }
+  if (formatText.empty()) {
+    options->format = DefaultFormat(options->mode);
+  } else {
+    options->format = FormatFromText(formatText);
+    if (!options->format || !FormatAllowed(options->mode, options->format)) {
+      *error = "format \"" + formatText + "\" does not fit mode " + std::to_string(options->mode);
+      return false;
+    }
+  }
+  if (options->inputs.empty()) {
+    *error = "no files given";
+    return false;
+  }
+  if (options->passwordGiven && options->password.empty()) {
+    *error = "--password needs a text";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace texavo::cli

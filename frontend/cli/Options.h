@@ -1,0 +1,35 @@
+#pragma once
+// The command line of texavo-convert.
+#include <string>
+#include <vector>
+
+namespace texavo::cli {
+
+struct Options {
+  int mode = 0;    // 101-106
+  int format = 0;  // 411-421
+  std::string outputFolder;
+  std::string pages;
+  std::string password;
+  bool passwordGiven = false;
+  bool verbose = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> inputs;
+};
+
+// Reads argv into *options. On a usage error returns false with the message in
+// *error.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// "word" ... "extract" or "101" ... "106" -> the mode; 0 when unknown.
+int ModeFromText(const std::string& text);
+// "docx" ... "pdf" (case-insensitive, "jpg" and "tiff" too) -> the format id;
+// 0 when unknown.
+int FormatFromText(const std::string& text);
+// The format a mode uses when none is given.
+int DefaultFormat(int mode);
+
+std::string HelpText();
+
+}  // namespace texavo::cli

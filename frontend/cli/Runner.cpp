@@ -1,0 +1,224 @@
+#include "Runner.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "Console.h"
+#include "ConsoleWindow.h"
+#include "Inputs.h"
+#include "core/AppConfig.h"
+#include "core/AsyncTask.h"
+#include "core/Log.h"
+#include "core/MonitorPsThread.h"
+#include "core/Solid.h"
+#include "platform/NamedMutex.h"
+#include "protocol/SoapFunc.h"
+#include "utility/Helpers.h"
+
+namespace texavo::cli {
+namespace {
+
+// Held by every front end while it runs; the server ends itself without it.
+constexpr char kFrontEndMutex[] = "{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}";
+constexpr auto kUnpackWait = std::chrono::minutes(5);
+// A conversion whose server gives no status for this long has lost its server.
+constexpr int kSilentLimitMs = 60000;
+
+std::atomic<bool> g_interrupted{false};
+
+// SIGINT and SIGTERM are taken by one thread: the first cancels every task,
+// the second (or one during a password prompt) ends the program at once.
+void StartSignalThread(Console* console) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, console] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0) continue;
+      if (g_interrupted.exchange(true) || console->Asking()) {
+        console->RestoreTerminal();
+        _exit(130);
+      }
+      console->Message("cancelling ...");
+      CAsyncTask::Instance().CancelAll();
+    }
+  }).detach();
+}
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+FileItem ItemFor(const Options& options, const Job& job, const std::string& outputFolder) {
+  FileItem item;
+  item.fileName = job.name;
+  item.filePath = job.path;
+  item.filePaths = job.images;
+  item.docType = options.mode;
+  item.formatId = options.format;
+  item.outPath = outputFolder;
+  return item;
+}
+
+bool WaitForServerReady(Console& console) {
+  AppConfig& config = AppConfig::Instance();
+  if (config.serverReady) return true;
+  console.Message("unpacking the conversion server ...");
+  const auto deadline = std::chrono::steady_clock::now() + kUnpackWait;
+  while (!config.serverReady) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  Console console(options.verbose);
+  StartSignalThread(&console);
+
+  std::string outputFolder;
+  if (!options.outputFolder.empty()) {
+    std::error_code ec;
+    outputFolder = std::filesystem::absolute(options.outputFolder, ec).lexically_normal();
+    if (!CreateDirectoryTree(outputFolder)) {
+      console.Message("cannot create the output folder " + outputFolder);
+      return 2;
+    }
+    outputFolder = WithSeparator(outputFolder);
+  }
+
+  // The jobs: one per file, or one for all images.
+  std::vector<Job> jobs;
+  const std::vector<Input> inputs = ExpandInputs(options.mode, options.inputs);
+  if (inputs.empty()) {
+    console.Message("no file to convert in the folders given");
+    return 2;
+  }
+  size_t imagesJob = SIZE_MAX;
+  for (const Input& input : inputs) {
+    if (options.mode == kModeImagesToPdf && input.reason.empty() && imagesJob != SIZE_MAX) {
+      jobs[imagesJob].images.push_back(input.path);
+      continue;
+    }
+    Job job;
+    job.path = input.path;
+    job.name = FileNameOfPath(input.path);
+    job.reason = input.reason;
+    if (options.mode == kModeImagesToPdf && input.reason.empty()) {
+      job.images.push_back(input.path);
+      imagesJob = jobs.size();
+    }
+    jobs.push_back(std::move(job));
+  }
+
+  // Start-up as the window program does it.
+  AppConfig& config = AppConfig::Instance();
+  config.LoadConfig();
+  bool existed = false;
+  std::unique_ptr<platform::NamedMutex> frontEnd =
+      platform::NamedMutex::Create(kFrontEndMutex, &existed);
+  if (!frontEnd) {
+    console.Message("cannot create the front end's lock in the runtime folder");
+    return 1;
+  }
+  SetSolidMessageHook([&console](const std::string& text) { console.Message(text); });
+  CSoapFunc::SetLogSink([](const char* function, int line, const std::string& text) {
+    LogLine(kLogError, "ui", "soapfunc", line, function, "%s", text.c_str());
+  });
+  CheckSolid();
+  if (!WaitForServerReady(console)) {
+    console.Message("the conversion server could not be unpacked");
+    return 1;
+  }
+  CSoapFunc::SetPort(config.port);  // the unpacked package's port is known now
+  CMonitorPsThread monitor;
+  monitor.Start();
+
+  CAsyncTask& engine = CAsyncTask::Instance();
+  SolidTiming timing = engine.Timing();
+  timing.silentLimitMs = kSilentLimitMs;
+  engine.SetTiming(timing);
+  ConsoleWindow window(options, console, jobs);
+  config.mainWindow = &window;
+
+  // Page counts first (images to PDF has none) ...
+  std::vector<size_t> counting;
+  if (options.mode != kModeImagesToPdf) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (jobs[i].reason.empty()) counting.push_back(i);
+    }
+    window.Expect(counting);
+    for (size_t i : counting) {
+      Task* task = engine.CreateTask(kTaskPageCount, ItemFor(options, jobs[i], outputFolder));
+      if (options.passwordGiven) {
+        task->ansiPassword = options.password;
+        task->item.passWord = options.password;
+        jobs[i].passwordFromOption = true;
+      }
+      engine.Start(task);
+    }
+    window.WaitDone(counting);
+  }
+
+  // ... then the conversions, one after another in argument order.
+  std::vector<size_t> converting;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Job& job = jobs[i];
+    if (!job.reason.empty()) continue;
+    if (options.mode != kModeImagesToPdf && job.state != TaskSucceeded) continue;
+    converting.push_back(i);
+  }
+  window.Expect(converting);
+  for (size_t i : converting) {
+    Job& job = jobs[i];
+    FileItem item = ItemFor(options, job, outputFolder);
+    item.passWord = job.password;
+    if (!options.pages.empty()) {
+      item.convertRange = options.pages;
+    } else if (job.pageCount > 0) {
+      item.convertRange = "1-" + std::to_string(job.pageCount);
+    }
+    if (g_interrupted) {
+      job.state = TaskCancelled;
+      job.reason = "cancelled";
+      job.done = true;
+      console.Result(window.ResultLine(job));
+      continue;
+    }
+    engine.Start(engine.CreateTask(kTaskConvert, item));
+  }
+  window.WaitDone(converting);
+
+  // Files that never reached the engine.
+  for (const Job& job : jobs) {
+    if (job.state == -1 && !job.reason.empty()) console.Result(window.ResultLine(job));
+  }
+
+  // The last task leaves the list right after its final notification.
+  while (engine.count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  config.mainWindow = nullptr;
+  monitor.monitorStop = true;
+
+  bool allSucceeded = true;
+  for (const Job& job : jobs) {
+    allSucceeded = allSucceeded && job.state == TaskSucceeded && job.reason.empty();
+  }
+  if (g_interrupted) return 130;
+  return allSucceeded ? 0 : 1;
+}
+
+}  // namespace texavo::cli
