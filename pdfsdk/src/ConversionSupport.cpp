@@ -1,6 +1,7 @@
 #include "ConversionSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +73,15 @@ int CreateFolders(const std::string& caller, const std::string& folder) {
     return StatusCode::Failed;
   }
   return StatusCode::Success;
+}
+
+FolderGuard::FolderGuard(std::string folder) : folder_(std::move(folder)) {
+  struct stat st {};
+  existed_ = ::stat(folder_.c_str(), &st) == 0;
+}
+
+FolderGuard::~FolderGuard() {
+  if (!kept_ && !existed_) ::rmdir(folder_.c_str());  // fails, harmlessly, when not empty
 }
 
 OutputFile* PendingOutputs::Open(std::size_t index, const std::string& finalPath, int* status) {

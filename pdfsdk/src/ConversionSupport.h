@@ -30,6 +30,23 @@ std::string SourceTitle(const std::string& source);
 // Creates folder and its parents; 0 or a status code (logged).
 int CreateFolders(const std::string& caller, const std::string& folder);
 
+// Removes the output folder again, when it was made by this conversion and
+// is still empty, unless Keep() was called: a failed conversion leaves
+// nothing behind.
+class FolderGuard {
+ public:
+  explicit FolderGuard(std::string folder);
+  ~FolderGuard();
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string folder_;
+  bool existed_;
+  bool kept_ = false;
+};
+
 // Outputs of one conversion, written under temporary names and renamed only
 // when all of them are complete, so a failed or cancelled conversion leaves
 // nothing behind.

@@ -206,6 +206,7 @@ ConversionResult ExtractImages(const ImageJob& job) {
     job.progress(1, 1);
     return ConversionResult(StatusCode::Success, {});
   }
+  FolderGuard folder(job.folder);
   if (int status = CreateFolders(kCaller, job.folder); status != 0)
     return ConversionResult(status, {});
 
@@ -225,6 +226,9 @@ ConversionResult ExtractImages(const ImageJob& job) {
   if (outcome.cancelled) return ConversionResult(StatusCode::Cancelled, {});
   if (outcome.status != 0) return ConversionResult(outcome.status, {});
   if (int status = outputs.CommitAll(kCaller); status != 0) return ConversionResult(status, {});
+  // When every image was skipped the folder goes: the host reads its
+  // absence as "no images".
+  if (!outputs.Paths().empty()) folder.Keep();
   return ConversionResult(StatusCode::Success, outputs.Paths());
 }
 

@@ -36,7 +36,10 @@ float ScaleFor(fz_rect bounds, int dpi, int page) {
   const float w = (bounds.x1 - bounds.x0) * scale;
   const float h = (bounds.y1 - bounds.y0) * scale;
   float factor = 1.0f;
-  if (static_cast<double>(w) * h > kMaxPixels) factor = std::sqrt(kMaxPixels / (double(w) * h));
+  // Rounding the page out to whole pixels adds up to a row and a column,
+  // hence the margin below the cap.
+  if (static_cast<double>(w) * h > kMaxPixels)
+    factor = std::sqrt(kMaxPixels / (double(w) * h)) * 0.998;
   factor = std::min({factor, kMaxSide / std::max(w, 1.0f), kMaxSide / std::max(h, 1.0f)});
   if (factor < 1.0f) {
     WriteLog(std::string(kCaller) + ": page " + std::to_string(page) + " at " +
@@ -115,6 +118,7 @@ ConversionResult RenderPages(const ImageJob& job) {
   OpenedSource source = OpenSource(kCaller, job.source, job.password, job.range);
   if (source.status != 0) return ConversionResult(source.status, {});
   source.document.reset();  // every worker opens its own
+  FolderGuard folder(job.folder);
   if (int status = CreateFolders(kCaller, job.folder); status != 0)
     return ConversionResult(status, {});
 
@@ -138,6 +142,7 @@ ConversionResult RenderPages(const ImageJob& job) {
   }
   if (outcome.status != 0) return ConversionResult(outcome.status, {});
   if (int status = outputs.CommitAll(kCaller); status != 0) return ConversionResult(status, {});
+  folder.Keep();
   return ConversionResult(StatusCode::Success, outputs.Paths());
 }
 

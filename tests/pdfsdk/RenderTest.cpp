@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "ImageFiles.h"
+#include "PdfFixtures.h"
+#include "Recording.h"
+#include "TestDir.h"
+#include "pdfsdk/Converters.h"
+
+namespace {
+
+using Renderer = fixtures::Recording<PdfSdk::PdfToImageConverterBase>;
+
+struct Format {
+  int outputType;
+  const char* extension;
+  bool recordsDpi;
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fixtures::WriteTextPdf(dir / "doc.pdf", 3); }
+
+  void Prepare(Renderer& renderer, int outputType = 3) {
+    renderer.AddSourceFile(dir / "doc.pdf");
+    renderer.SetOutputDirectory(dir / "out");
+    renderer.SetConversionType(1);
+    renderer.SetOutputType(outputType);
+  }
+
+  fixtures::TestDir dir;
+};
+
+TEST_F(RenderTest, EveryFormatReadsBackAt150Dpi) {
+  const Format formats[] = {
+      {1, "bmp", true}, {2, "jpg", true}, {3, "png", true}, {4, "tif", true}, {5, "gif", false}};
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.extension);
+    Renderer renderer;
+    Prepare(renderer, f.outputType);
+    renderer.SetOverwriteMode(1);
+    renderer.Convert();
+    ASSERT_EQ(renderer.Status(), 0);
+    const std::string ext = f.extension;
+    ASSERT_EQ(renderer.Result().GetPaths(),
+              (std::vector<std::string>{dir / ("out/doc_1." + ext), dir / ("out/doc_2." + ext),
+                                        dir / ("out/doc_3." + ext)}));
+    for (const std::string& path : renderer.Result().GetPaths()) {
+      const fixtures::ImageHeader header = fixtures::ReadImageHeader(path);
+      EXPECT_EQ(header.width, 1275);  // 8.5 in at 150 dpi
+      EXPECT_EQ(header.height, 1650);
+      if (f.recordsDpi) {
+        EXPECT_NEAR(header.dpi, 150, 0.5);
+      }
+    }
+  }
+  // Only final files: no temporary file survived.
+  EXPECT_EQ(dir.List("out").size(), 15u);
+}
+
+TEST_F(RenderTest, ProgressCountsPagesOnTheCallingThread) {
+  Renderer renderer;
+  Prepare(renderer);
+  renderer.Convert();
+  ASSERT_EQ(renderer.Status(), 0);
+  ASSERT_FALSE(renderer.events.empty());
+  for (std::size_t i = 0; i < renderer.events.size(); ++i) {
+    EXPECT_EQ(renderer.events[i].StatusDescription, "pageInfo");
+    EXPECT_EQ(renderer.events[i].MaxProgress, 3);
+    EXPECT_EQ(renderer.threads[i], std::this_thread::get_id());
+  }
+  EXPECT_EQ(renderer.events.back().Progress, 3);
+}
+
+TEST_F(RenderTest, RangeChoosesPagesAndRangePastTheEndWritesNothing) {
+  Renderer some;
+  Prepare(some);
+  some.SetPageRange(*PdfSdk::PageRange::Parse("3,1"));
+  some.Convert();
+  ASSERT_EQ(some.Status(), 0);
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"doc_1.png", "doc_3.png"}));
+
+  fixtures::LogCapture log;
+  Renderer beyond;
+  beyond.AddSourceFile(dir / "doc.pdf");
+  beyond.SetOutputDirectory(dir / "beyond");
+  beyond.SetPageRange(*PdfSdk::PageRange::Parse("2-4"));
+  beyond.Convert();
+  EXPECT_EQ(beyond.Status(), 2);
+  EXPECT_TRUE(beyond.Result().GetPaths().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "beyond"));
+  EXPECT_TRUE(log.Contains("page range ends at page 4"));
+}
+
+TEST_F(RenderTest, CancelledOrFailedRunsLeaveNoFiles) {
+  Renderer cancelled;
+  Prepare(cancelled);
+  cancelled.cancelAtEvent = 1;  // after the first page is done
+  cancelled.Convert();
+  EXPECT_EQ(cancelled.Status(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+
+  // A page name over the file system's limit: status 9, nothing left.
+  const std::string longName = std::string(250, 'n') + ".pdf";
+  std::filesystem::copy_file(dir / "doc.pdf", dir / longName);
+  Renderer tooLong;
+  tooLong.AddSourceFile(dir / longName);
+  tooLong.SetOutputDirectory(dir / "long");
+  tooLong.Convert();
+  EXPECT_EQ(tooLong.Status(), 9);
+  EXPECT_FALSE(std::filesystem::exists(dir / "long"));
+
+  Renderer badType;
+  Prepare(badType, 9);
+  badType.Convert();
+  EXPECT_EQ(badType.Status(), 2);
+}
+
+TEST_F(RenderTest, BadSourcesEndWithAStatus) {
+  fixtures::WriteAll(dir / "zero.pdf", "");
+  fixtures::WriteAll(dir / "words.pdf", "not a pdf at all");
+  fixtures::WriteTextPdf(dir / "long.pdf", 30);
+  fixtures::Truncate(dir / "long.pdf", dir / "cut.pdf", 0.4);
+  fixtures::Encrypt(dir / "doc.pdf", dir / "locked.pdf", "u", "o", true);
+  for (const std::string name : {"zero.pdf", "words.pdf", "missing.pdf", "locked.pdf"}) {
+    SCOPED_TRACE(name);
+    Renderer renderer;
+    renderer.AddSourceFile(dir / name);
+    renderer.SetOutputDirectory(dir / "bad");
+    renderer.Convert();
+    EXPECT_EQ(renderer.Status(), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
+  }
+  // A truncated file either converts what survived or fails whole.
+  Renderer cut;
+  cut.AddSourceFile(dir / "cut.pdf");
+  cut.SetOutputDirectory(dir / "cut");
+  cut.Convert();
+  if (cut.Status() != 0) {
+    EXPECT_TRUE(cut.Status() == 2 || cut.Status() == 10) << cut.Status();
+    EXPECT_FALSE(std::filesystem::exists(dir / "cut"));
+  } else {
+    EXPECT_EQ(dir.List("cut").size(), cut.Result().GetPaths().size());
+  }
+}
+
+TEST(RenderLimits, HugePageIsRenderedBelowThePixelCap) {
+  fixtures::TestDir dir;
+  fixtures::WritePdf(dir / "poster.pdf", {{"big", {}, false}}, {}, 14400, 14400);
+  fixtures::LogCapture log;
+  Renderer renderer;
+  renderer.AddSourceFile(dir / "poster.pdf");
+  renderer.SetOutputDirectory(dir / "out");
+  renderer.Convert();
+  ASSERT_EQ(renderer.Status(), 0);
+  const auto header = fixtures::ReadImageHeader(renderer.Result().GetPaths().at(0));
+  EXPECT_LE(static_cast<long long>(header.width) * header.height, 40'000'000);
+  EXPECT_GT(header.width, 5000);
+  EXPECT_LT(header.dpi, 150);
+  EXPECT_TRUE(log.Contains("exceeds the cap"));
+}
+
+}  // namespace

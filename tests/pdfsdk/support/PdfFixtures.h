@@ -1,0 +1,46 @@
+#pragma once
+// Small PDFs made by the tests themselves (with qpdf), so every expectation
+// is known: text pages, images with known pixels, encryption, damage.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct TestImage {
+  int width = 0;
+  int height = 0;
+  int components = 3;                // 1 gray, 3 RGB
+  std::vector<std::uint8_t> pixels;  // rows top to bottom
+  std::vector<std::uint8_t> alpha;   // soft mask; empty when none
+};
+
+// A deterministic pattern that differs in every channel.
+TestImage Pattern(int width, int height, int components, int seed);
+// An alpha ramp of the image's size.
+std::vector<std::uint8_t> AlphaRamp(int width, int height);
+
+struct PageSpec {
+  std::string text;           // one line of Helvetica, empty for none
+  std::vector<int> images;    // indices into the images given to WritePdf
+  bool imagesInForm = false;  // draw them through a form XObject
+};
+
+// A Letter-sized page per spec (612 x 792 points unless given).
+void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
+              const std::vector<TestImage>& images = {}, double width = 612, double height = 792);
+// Pages of text only: "Page <n>" and a line of words.
+void WriteTextPdf(const std::string& path, int pages);
+
+// Encrypts with AES-256; copying allowed or not.
+void Encrypt(const std::string& in, const std::string& out, const std::string& user,
+             const std::string& owner, bool allowCopy);
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& data);
+// The first fraction of the file.
+void Truncate(const std::string& in, const std::string& out, double fraction);
+// Shifts every cross-reference offset so a reader has to rebuild the table.
+void BreakXref(const std::string& in, const std::string& out);
+
+}  // namespace fixtures
