@@ -1,7 +1,11 @@
 // The server package: unpacking at start-up, the completeness check, starting
 // and watching the server. A fake server (stamped 9.8.7.6) records its starts.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "core/BaseThread.h"
 #include "core/MonitorPsThread.h"
 #include "core/Solid.h"
+#include "platform/Endpoint.h"
 #include "platform/IniFile.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
@@ -247,6 +252,55 @@ TEST(RealPackageTest, UnpacksIntoAFreshDataFolderAndIsComplete) {
     ASSERT_EQ(::stat((config.sdPath + "/" + name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0777, 0755u) << name;
   }
+}
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The real server, packed with a free port: the first start unpacks it, starts
+// it, and its window comes up.
+TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
+  const std::string bin = test::BinFolder();
+  for (const char* file : {"LumraOrrenPDF", "libpdfsdk.so", "libMarrowKit.so"}) {
+    if (!fs::exists(bin + "/" + file)) GTEST_SKIP() << "no " << file;
+  }
+  test::ScopedEnvironment env;
+  const std::string stage = env.root() + "/stage";
+  const std::string programIni = env.root() + "/Config.ini";
+  const int port = FreePort();
+  ASSERT_EQ(test::Run(bin + "/package-stage",
+                      {stage, programIni, std::to_string(port), bin + "/LumraOrrenPDF",
+                       bin + "/libpdfsdk.so", bin + "/libMarrowKit.so"}),
+            0);
+  const std::string archive = env.root() + "/orrenPDF.qzip";
+  ASSERT_EQ(test::Run(bin + "/qzip", {"-0", stage, archive}), 0);
+
+  AppConfig& config = AppConfig::Instance();
+  config.LoadConfig();
+  config.serverReady = false;
+  // The server ends itself when no front end holds this mutex.
+  bool existed = false;
+  auto frontEnd =
+      platform::NamedMutex::Create("{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}", &existed);
+  ASSERT_TRUE(frontEnd);
+  CheckSolid(archive);
+  ASSERT_TRUE(test::WaitFor([&] { return config.serverReady.load(); }, 120s));
+  EXPECT_EQ(config.port, port);
+  int pid = 0;
+  ASSERT_TRUE(
+      test::WaitFor([&] { return platform::Endpoint::Find(kServerWindowClass, {}, &pid); }, 30s));
+  EXPECT_TRUE(platform::NamedMutex::Exists(kServerInstanceMutex));
+  EXPECT_TRUE(EnsureServer());  // running: nothing more starts
+  platform::TerminateProcess(pid);
 }
 
 }  // namespace
