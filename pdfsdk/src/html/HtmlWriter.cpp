@@ -1,0 +1,203 @@
+#include "html/HtmlWriter.h"
+
+#include <cmath>
+
+#include "word/WriterCommon.h"
+
+namespace PdfSdk::Html {
+
+using namespace Layout;
+
+namespace {
+
+std::string Num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::string s = buf;
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s;
+}
+
+std::string Color(std::uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", rgb & 0xFFFFFF);
+  return buf;
+}
+
+const char* AlignOf(Align a) {
+  switch (a) {
+    case Align::Center:
+      return "center";
+    case Align::Right:
+      return "right";
+    case Align::Justify:
+      return "justify";
+    default:
+      return "left";
+  }
+}
+
+const char* OlType(const std::string& format) {
+  if (format == "lowerLetter") return "a";
+  if (format == "upperLetter") return "A";
+  if (format == "lowerRoman") return "i";
+  if (format == "upperRoman") return "I";
+  return "1";
+}
+
+}  // namespace
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : Word::CleanText(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+HtmlWriter::HtmlWriter(std::FILE* out, std::string title, ImageSaver saveImage)
+    : out_(out), saveImage_(std::move(saveImage)), title_(std::move(title)) {}
+
+void HtmlWriter::Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+
+void HtmlWriter::CloseLists(size_t depth) {
+  while (lists_.size() > depth) {
+    Write(lists_.back() == ListKind::Bullet ? "</ul>\n" : "</ol>\n");
+    lists_.pop_back();
+  }
+}
+
+void HtmlWriter::Runs(const std::vector<Run>& runs) {
+  for (const Run& r : runs) {
+    std::string style = "font-size:" + Num(r.style.size) + "pt";
+    if (!r.style.family.empty()) style += ";font-family:'" + Escape(r.style.family) + "'";
+    if (r.style.bold) style += ";font-weight:bold";
+    if (r.style.italic) style += ";font-style:italic";
+    if (r.style.color != 0) style += ";color:" + Color(r.style.color);
+    const char* wrap = r.style.valign == VerticalAlign::Super ? "sup"
+                       : r.style.valign == VerticalAlign::Sub ? "sub"
+                                                              : nullptr;
+    if (wrap) Write(std::string("<") + wrap + ">");
+    Write("<span style=\"" + style + "\">" + Escape(r.text) + "</span>");
+    if (wrap) Write(std::string("</") + wrap + ">");
+  }
+}
+
+void HtmlWriter::Paragraph(const Layout::Paragraph& p, const char* tag) {
+  std::string style = std::string("text-align:") + AlignOf(p.align);
+  if (p.indentLeft > 0 && p.list.kind == ListKind::None)
+    style += ";margin-left:" + Num(p.indentLeft) + "pt";
+  if (p.indentRight > 0) style += ";margin-right:" + Num(p.indentRight) + "pt";
+  if (p.firstLine != 0 && p.list.kind == ListKind::None)
+    style += ";text-indent:" + Num(p.firstLine) + "pt";
+  if (p.spaceBefore > 0) style += ";margin-top:" + Num(p.spaceBefore) + "pt";
+  if (p.lineStep > 0) style += ";line-height:" + Num(p.lineStep) + "pt";
+  Write(std::string("<") + tag + " style=\"" + style + "\">");
+  Runs(p.runs);
+  Write(std::string("</") + tag + ">\n");
+}
+
+void HtmlWriter::Table(const Layout::Table& t) {
+  Write(t.ruled ? "<table class=\"ruled\">\n" : "<table>\n");
+  int row = -1;
+  for (const Cell& cell : t.cells) {
+    while (row < cell.row) {
+      if (row >= 0) Write("</tr>\n");
+      Write("<tr>");
+      ++row;
+    }
+    std::string attrs;
+    if (cell.colSpan > 1) attrs += " colspan=\"" + std::to_string(cell.colSpan) + "\"";
+    if (cell.rowSpan > 1) attrs += " rowspan=\"" + std::to_string(cell.rowSpan) + "\"";
+    const float width =
+        t.xs[std::min<size_t>(t.xs.size() - 1, cell.col + cell.colSpan)] - t.xs[cell.col];
+    attrs += " style=\"width:" + Num(width) + "pt";
+    if (cell.fill != 0xFFFFFFFF) attrs += ";background:" + Color(cell.fill);
+    attrs += "\"";
+    Write("<td" + attrs + ">");
+    for (const Layout::Paragraph& p : cell.paragraphs) Paragraph(p, "p");
+    Write("</td>");
+  }
+  if (row >= 0) Write("</tr>\n");
+  Write("</table>\n");
+}
+
+void HtmlWriter::Figure(const Layout::Figure& f, const Model::Page& page, float left) {
+  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
+  const Model::Image& image = page.images[f.image];
+  const std::string href = saveImage_(image);
+  if (href.empty()) return;
+  Write("<p style=\"margin-left:" + Num(std::max(0.f, image.box.x0 - left)) + "pt\"><img src=\"" +
+        Escape(href) + "\" style=\"width:" + Num(image.box.Width()) +
+        "pt;height:" + Num(image.box.Height()) + "pt\" alt=\"\"></p>\n");
+}
+
+void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
+  if (!begun_) {
+    Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
+          "</title>\n<style>\nbody{margin:0;background:#f4f4f4}\n"
+          ".page{background:#fff;margin:12pt auto;box-sizing:border-box}\n"
+          "p,h1,h2,h3,h4,h5,h6,li{margin:0}\ntable{border-collapse:collapse}\n"
+          "td{vertical-align:top;padding:0 3pt}\ntable.ruled td{border:1px solid #000}\n"
+          "</style>\n</head>\n<body>\n");
+    begun_ = true;
+  }
+  const Word::Margins m = Word::MarginsOf(layout);
+  Write("<div class=\"page\" style=\"width:" + Num(layout.width) + "pt;padding:" + Num(m.top) +
+        "pt " + Num(m.right) + "pt " + Num(m.bottom) + "pt " + Num(m.left) + "pt\">\n");
+  for (const Block& b : layout.blocks) {
+    if (b.kind != BlockKind::Paragraph || b.paragraph.list.kind == ListKind::None) CloseLists(0);
+    if (b.kind == BlockKind::Table) {
+      Table(b.table);
+    } else if (b.kind == BlockKind::Figure) {
+      Figure(b.figure, page, m.left);
+    } else if (b.paragraph.list.kind != ListKind::None) {
+      const ListInfo& li = b.paragraph.list;
+      const size_t depth = static_cast<size_t>(li.level) + 1;
+      CloseLists(depth);
+      if (lists_.size() == depth && lists_.back() != li.kind) CloseLists(depth - 1);
+      while (lists_.size() < depth) {
+        if (li.kind == ListKind::Bullet) {
+          Write("<ul>\n");
+        } else {
+          Write("<ol type=\"" + std::string(OlType(li.numFormat)) + "\" start=\"" +
+                std::to_string(li.value) + "\">\n");
+        }
+        lists_.push_back(li.kind);
+      }
+      Paragraph(b.paragraph, "li");
+    } else if (b.paragraph.headingLevel > 0) {
+      const std::string tag = "h" + std::to_string(std::min(6, b.paragraph.headingLevel));
+      Paragraph(b.paragraph, tag.c_str());
+    } else {
+      Paragraph(b.paragraph, "p");
+    }
+  }
+  CloseLists(0);
+  Write("</div>\n");
+}
+
+void HtmlWriter::End() {
+  if (!begun_) {
+    Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
+          "</title>\n</head>\n<body>\n");
+  }
+  Write("</body>\n</html>\n");
+}
+
+}  // namespace PdfSdk::Html

@@ -1,0 +1,44 @@
+#pragma once
+// Layout analysis of one page: header and footer, tables, figures, reading
+// order, paragraphs, headings and lists.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layout/Layout.h"
+#include "layout/Lines.h"
+
+namespace PdfSdk::Layout {
+
+// A line in the top or bottom margin zone, to compare with neighbour pages.
+struct MarginLine {
+  bool top = false;
+  float baseline = 0;
+  std::string text;  // digits folded to '#', lower case, single blanks
+};
+
+struct PreparedPage {
+  Model::Page page;
+  std::vector<Line> lines;
+  std::vector<MarginLine> margins;
+};
+
+PreparedPage Prepare(Model::Page page);
+
+// Character counts per size across the pages seen so far: the most common
+// size is the body text size that headings are measured against.
+class DocumentStats {
+ public:
+  void Add(const std::vector<Line>& lines);
+  float BodySize() const;
+
+ private:
+  std::map<int, long> counts_;  // size in tenths of a point -> characters
+};
+
+// prev and next are the neighbour pages' margin lines (null at the ends):
+// lines repeated there are the running header and footer.
+PageLayout Analyse(PreparedPage& page, const std::vector<MarginLine>* prev,
+                   const std::vector<MarginLine>* next, DocumentStats& stats);
+
+}  // namespace PdfSdk::Layout

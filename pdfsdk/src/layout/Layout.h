@@ -1,0 +1,104 @@
+#pragma once
+// The logical structure found on a page: paragraphs with their runs, lists,
+// headings, tables and figures in reading order, plus the page's running
+// header and footer. Writers (DOCX, RTF, HTML) turn this into their format.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdfsdk/PageModel.h"
+
+namespace PdfSdk::Layout {
+
+using Model::Rect;
+
+enum class VerticalAlign : std::uint8_t { Baseline, Super, Sub };
+
+struct TextStyle {
+  std::string family;
+  float size = 10;  // points, rounded to halves
+  bool bold = false;
+  bool italic = false;
+  bool monospace = false;
+  std::uint32_t color = 0;
+  VerticalAlign valign = VerticalAlign::Baseline;
+  bool operator==(const TextStyle&) const = default;
+};
+
+struct Run {
+  TextStyle style;
+  std::string text;  // UTF-8
+};
+
+enum class Align : std::uint8_t { Left, Center, Right, Justify };
+enum class ListKind : std::uint8_t { None, Bullet, Number };
+
+struct ListInfo {
+  ListKind kind = ListKind::None;
+  std::string marker;     // as printed: "•", "3.", "(b)"
+  std::string numFormat;  // decimal, lowerLetter, upperLetter, lowerRoman, upperRoman
+  std::string prefix;     // text before the number: "("
+  std::string suffix;     // text after the number: ".", ")"
+  int value = 1;          // the number the marker shows
+  int level = 0;          // nesting, 0 outermost
+  float markerX = 0;      // where the marker stands, relative to the region
+};
+
+struct Paragraph {
+  std::vector<Run> runs;
+  Rect box;
+  Align align = Align::Left;
+  // Relative to the region (column, cell) the paragraph stands in, points.
+  float indentLeft = 0;
+  float indentRight = 0;
+  float firstLine = 0;    // first line's offset from indentLeft (negative: hanging)
+  float spaceBefore = 0;  // extra space above, points
+  float lineStep = 0;     // baseline to baseline, points; 0 when unknown
+  int headingLevel = 0;   // 1.. for headings
+  ListInfo list;
+
+  std::string Text() const;
+  float MainSize() const;  // the size most of the text has
+};
+
+struct Cell {
+  int row = 0, col = 0, rowSpan = 1, colSpan = 1;
+  Rect box;
+  std::vector<Paragraph> paragraphs;
+  std::uint32_t fill = 0xFFFFFFFF;  // background, 0xFFFFFFFF for none
+};
+
+struct Table {
+  std::vector<float> xs;    // column boundaries, columns + 1
+  std::vector<float> ys;    // row boundaries, rows + 1
+  std::vector<Cell> cells;  // one per merged area, in row-major order of anchors
+  bool ruled = false;       // drawn with lines: the writers draw borders
+  int Rows() const { return static_cast<int>(ys.size()) - 1; }
+  int Columns() const { return static_cast<int>(xs.size()) - 1; }
+};
+
+struct Figure {
+  int image = -1;           // index into Model::Page::images
+  bool background = false;  // text stands on it
+};
+
+enum class BlockKind : std::uint8_t { Paragraph, Table, Figure };
+
+struct Block {
+  BlockKind kind = BlockKind::Paragraph;
+  Rect box;
+  Paragraph paragraph;
+  Table table;
+  Figure figure;
+};
+
+struct PageLayout {
+  int number = 0;
+  float width = 0, height = 0;
+  Rect content;               // where the body stands (without header and footer)
+  std::vector<Block> blocks;  // in reading order
+  std::vector<Paragraph> header;
+  std::vector<Paragraph> footer;
+};
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,46 @@
+#pragma once
+// Text lines as the layout analysis sees them: characters of one baseline
+// that belong together (a wide gap starts a new line, so columns and table
+// cells never share one), with superscripts and subscripts folded in.
+#include <string>
+#include <vector>
+
+#include "layout/Layout.h"
+#include "pdfsdk/PageModel.h"
+
+namespace PdfSdk::Layout {
+
+struct LChar {
+  char32_t code = 0;
+  Rect box;
+  float baseline = 0;
+  float size = 0;
+  std::uint16_t font = 0;
+  std::uint32_t color = 0;
+  VerticalAlign valign = VerticalAlign::Baseline;
+  bool mono = false;  // monospace: runs of blanks align text and are kept
+};
+
+struct Line {
+  std::vector<LChar> chars;  // left to right; single spaces between words
+  Rect box;
+  float baseline = 0;
+  float size = 0;        // the size most characters have
+  bool bold = false;     // every letter bold
+  float wordGap = 0.3f;  // typical gap between words, in ems
+
+  std::string Text() const;
+  float FirstWordWidth() const;
+};
+
+// Lines of the page in no particular order.
+std::vector<Line> BuildLines(const Model::Page& page);
+// Recomputes a line's box, size, baseline, spacing and weight after its
+// characters changed.
+void RefreshLine(Line& line, const Model::Page& page);
+
+bool IsCjk(char32_t c);
+bool IsSpace(char32_t c);
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,41 @@
+#pragma once
+// Walks the chosen pages of a document one at a time, keeping only the page
+// at hand and the one after it (to recognise running headers and footers),
+// so memory does not grow with the page count.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Context.h"
+#include "layout/Analyse.h"
+#include "model/PageExtractor.h"
+
+namespace PdfSdk::Layout {
+
+class PageSequence {
+ public:
+  // pages: 1-based page numbers in the order wanted.
+  PageSequence(fz_context* ctx, fz_document* doc, std::vector<int> pages,
+               Model::ExtractOptions options);
+
+  // The next page's layout and model (the writers take images from it);
+  // false after the last page. A page that cannot be read comes back empty,
+  // with a text in warning.
+  bool Next(PageLayout& layout, Model::Page& page, std::string& warning);
+
+ private:
+  PreparedPage Load(size_t position, std::string& warning);
+
+  fz_context* ctx_;
+  fz_document* doc_;
+  std::vector<int> pages_;
+  Model::ExtractOptions options_;
+  size_t position_ = 0;
+  std::optional<PreparedPage> ahead_;
+  std::string aheadWarning_;
+  std::vector<MarginLine> previous_;
+  bool hasPrevious_ = false;
+  DocumentStats stats_;
+};
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,26 @@
+#pragma once
+// Lines of one column (or one table cell), in reading order, grouped into
+// paragraphs: joined text with its runs, alignment, indents, spacing, list
+// markers and heading levels.
+#include <string>
+#include <vector>
+
+#include "layout/Lines.h"
+
+namespace PdfSdk::Layout {
+
+struct Region {
+  float x0 = 0, x1 = 0;
+  float bodySize = 10;  // the document's body text size, for headings
+  bool inCell = false;  // cells hold no headings
+};
+
+std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, const Region& region,
+                                       const Model::Page& page);
+
+// Recognises a list marker at the start of text ("• ", "3. ", "(b) ", "iv) ").
+// Returns the number of bytes it takes including the blanks after it, 0 when
+// there is none; fills info's kind, marker, format, prefix, suffix and value.
+size_t ParseListMarker(const std::string& text, ListInfo& info);
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,247 @@
+#include "model/PageExtractor.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "model/FontNames.h"
+#include "model/GraphicsDevice.h"
+
+namespace PdfSdk::Model {
+namespace {
+
+// Images are kept at no more than this resolution of their placed size.
+constexpr float kMaxImageDpi = 300.f;
+
+struct ListHolder {
+  fz_context* ctx;
+  fz_display_list* list = nullptr;
+  ~ListHolder() { fz_drop_display_list(ctx, list); }
+};
+
+struct TextHolder {
+  fz_context* ctx;
+  fz_stext_page* page = nullptr;
+  ~TextHolder() { fz_drop_stext_page(ctx, page); }
+};
+
+[[noreturn]] void Fail(const char* what, const char* reason) {
+  throw std::runtime_error(std::string(what) + ": " + reason);
+}
+
+void LoadList(fz_context* ctx, fz_document* doc, int index, ListHolder& out, fz_rect* bounds,
+              int* rotation) {
+  fz_page* page = nullptr;
+  char reason[256] = "";
+  bool ok = false;
+  fz_var(page);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    *bounds = fz_bound_page(ctx, page);
+    if (pdf_page* p = pdf_page_from_fz_page(ctx, page))
+      *rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
+    out.list = fz_new_display_list_from_page(ctx, page);
+    ok = true;
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
+  if (!ok) Fail("cannot read the page", reason);
+}
+
+void RunText(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect area, TextHolder& out) {
+  fz_device* dev = nullptr;
+  char reason[256] = "";
+  bool ok = false;
+  fz_var(dev);
+  fz_try(ctx) {
+    out.page = fz_new_stext_page(ctx, area);
+    fz_stext_options opts{};
+    opts.flags = FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
+    dev = fz_new_stext_device(ctx, out.page, &opts);
+    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+    ok = true;
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
+  if (!ok) Fail("cannot extract the text", reason);
+}
+
+void RunGraphics(fz_context* ctx, fz_display_list* list, fz_matrix ctm, bool images,
+                 GraphicsCollector& out) {
+  fz_device* dev = nullptr;
+  char reason[256] = "";
+  bool ok = false;
+  fz_var(dev);
+  fz_try(ctx) {
+    dev = out.NewDevice(ctx, images);
+    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+    ok = true;
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
+  if (!ok) Fail("cannot read the graphics", reason);
+}
+
+// Rotation (degrees) that turns the page's dominant writing direction into
+// left-to-right, so sideways pages read like upright ones.
+int DominantTurn(const fz_stext_page* text) {
+  int counts[4] = {0, 0, 0, 0};  // right, down, left, up
+  for (const fz_stext_block* b = text->first_block; b; b = b->next) {
+    if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
+    for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
+      int n = 0;
+      for (const fz_stext_char* c = l->first_char; c; c = c->next) ++n;
+      const float dx = l->dir.x, dy = l->dir.y;
+      const int k = std::fabs(dx) >= std::fabs(dy) ? (dx >= 0 ? 0 : 2) : (dy >= 0 ? 1 : 3);
+      counts[k] += n;
+    }
+  }
+  int best = 0;
+  for (int k = 1; k < 4; ++k)
+    if (counts[k] > counts[best]) best = k;
+  static const int kTurn[4] = {0, -90, 180, 90};
+  return counts[best] > 2 * counts[0] ? kTurn[best] : 0;
+}
+
+std::vector<std::uint8_t> BufferBytes(fz_context* ctx, fz_buffer* buf) {
+  unsigned char* data = nullptr;
+  const size_t len = fz_buffer_storage(ctx, buf, &data);
+  return std::vector<std::uint8_t>(data, data + len);
+}
+
+// JPEG data that any reader shows as the PDF does: RGB or grey, no mask, no
+// decode array.
+bool PassThroughJpeg(fz_context* ctx, fz_image* image) {
+  fz_compressed_buffer* cbuf = fz_compressed_image_buffer(ctx, image);
+  if (cbuf == nullptr || cbuf->params.type != FZ_IMAGE_JPEG || image->mask != nullptr ||
+      image->use_decode || image->use_colorkey || cbuf->params.u.jpeg.color_transform == 0)
+    return false;
+  return image->colorspace != nullptr && (fz_colorspace_is_rgb(ctx, image->colorspace) ||
+                                          fz_colorspace_is_gray(ctx, image->colorspace));
+}
+
+bool EncodeImage(fz_context* ctx, const PlacedImage& placed, bool pngOnly, Image& out) {
+  fz_image* image = placed.image;
+  if (image->imagemask) return false;
+  if (!pngOnly && PassThroughJpeg(ctx, image)) {
+    fz_compressed_buffer* cbuf = fz_compressed_image_buffer(ctx, image);
+    out.format = "jpeg";
+    out.data = BufferBytes(ctx, cbuf->buffer);
+    out.pixelWidth = image->w;
+    out.pixelHeight = image->h;
+    return true;
+  }
+  fz_pixmap* pix = nullptr;
+  fz_pixmap* rgb = nullptr;
+  fz_buffer* png = nullptr;
+  bool ok = false;
+  fz_var(pix);
+  fz_var(rgb);
+  fz_var(png);
+  fz_try(ctx) {
+    int w = static_cast<int>(placed.box.Width() * kMaxImageDpi / 72.f) + 1;
+    int h = static_cast<int>(placed.box.Height() * kMaxImageDpi / 72.f) + 1;
+    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, &w, &h);
+    fz_pixmap* src = pix;
+    fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
+    if (cs == nullptr || !(fz_colorspace_is_rgb(ctx, cs) || fz_colorspace_is_gray(ctx, cs))) {
+      rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
+                              fz_default_color_params, 1);
+      src = rgb;
+    }
+    png = fz_new_buffer_from_pixmap_as_png(ctx, src, fz_default_color_params);
+    out.format = "png";
+    out.pixelWidth = fz_pixmap_width(ctx, src);
+    out.pixelHeight = fz_pixmap_height(ctx, src);
+    ok = true;
+  }
+  fz_always(ctx) {
+    fz_drop_pixmap(ctx, rgb);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) { ok = false; }
+  if (ok) out.data = BufferBytes(ctx, png);
+  fz_drop_buffer(ctx, png);
+  return ok;
+}
+
+Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+void CollectText(fz_context* ctx, const fz_stext_page* text, Page& page) {
+  std::unordered_map<fz_font*, std::uint16_t> fontIndex;
+  auto fontOf = [&](fz_font* font) -> std::uint16_t {
+    auto it = fontIndex.find(font);
+    if (it != fontIndex.end()) return it->second;
+    Font f = font == nullptr
+                 ? DescribeFont("", false, false, false, false)
+                 : DescribeFont(detail::StripSubsetPrefix(fz_font_name(ctx, font)),
+                                fz_font_is_bold(ctx, font), fz_font_is_italic(ctx, font),
+                                fz_font_is_monospaced(ctx, font), fz_font_is_serif(ctx, font));
+    page.fonts.push_back(std::move(f));
+    const auto index = static_cast<std::uint16_t>(page.fonts.size() - 1);
+    fontIndex.emplace(font, index);
+    return index;
+  };
+  for (const fz_stext_block* b = text->first_block; b; b = b->next) {
+    if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
+    for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
+      TextLine line;
+      for (const fz_stext_char* c = l->first_char; c; c = c->next) {
+        Char ch;
+        ch.code = static_cast<char32_t>(c->c);
+        ch.box = ToRect(fz_rect_from_quad(c->quad));
+        ch.baseline = c->origin.y;
+        ch.size = c->size;
+        ch.font = fontOf(c->font);
+        ch.color = static_cast<std::uint32_t>(c->color) & 0xFFFFFF;
+        line.box.Include(ch.box);
+        line.chars.push_back(ch);
+      }
+      if (!line.chars.empty()) page.lines.push_back(std::move(line));
+    }
+  }
+}
+
+}  // namespace
+
+Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOptions& options) {
+  Page page;
+  page.number = index + 1;
+  ListHolder list{ctx};
+  fz_rect bounds;
+  LoadList(ctx, doc, index, list, &bounds, &page.rotation);
+
+  fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+  fz_rect area = fz_transform_rect(bounds, ctm);
+  TextHolder text{ctx};
+  RunText(ctx, list.list, ctm, area, text);
+  if (const int turn = DominantTurn(text.page); turn != 0) {
+    const fz_matrix rot = fz_concat(ctm, fz_rotate(static_cast<float>(turn)));
+    const fz_rect turned = fz_transform_rect(area, fz_rotate(static_cast<float>(turn)));
+    ctm = fz_concat(rot, fz_translate(-turned.x0, -turned.y0));
+    area = fz_transform_rect(bounds, ctm);
+    TextHolder again{ctx};
+    RunText(ctx, list.list, ctm, area, again);
+    std::swap(text.page, again.page);
+  }
+  page.width = area.x1 - area.x0;
+  page.height = area.y1 - area.y0;
+  CollectText(ctx, text.page, page);
+
+  GraphicsCollector graphics;
+  graphics.clip = area;
+  RunGraphics(ctx, list.list, ctm, options.images, graphics);
+  page.rules = std::move(graphics.rules);
+  page.fills = std::move(graphics.fills);
+  for (const PlacedImage& placed : graphics.images) {
+    Image image;
+    image.box = placed.box;
+    if (EncodeImage(ctx, placed, options.pngOnly, image)) page.images.push_back(std::move(image));
+  }
+  return page;
+}
+
+}  // namespace PdfSdk::Model

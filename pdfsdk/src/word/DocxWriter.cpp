@@ -1,0 +1,815 @@
+// DOCX: WordprocessingML written part by part. Each page's blocks are built as
+// a small pugixml tree and serialised at once into the body text, so only the
+// document being built stays in memory; images wait in a temporary folder.
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <optional>
+
+#include "pdfsdk/Status.h"
+#include "word/DocumentWriter.h"
+#include "word/WriterCommon.h"
+#include "word/ZipPackage.h"
+
+namespace PdfSdk::Word {
+namespace {
+
+using namespace Layout;
+using pugi::xml_node;
+
+constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kNsWp =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr const char* kRelBase =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr float kCellPadding = 2.85f;  // left and right cell margin, points
+
+int Tw(float pt) { return static_cast<int>(std::lround(pt * 20)); }
+long long Emu(float pt) { return std::llround(pt * 12700); }
+
+xml_node Add(xml_node parent, const char* name) { return parent.append_child(name); }
+
+template <typename V>
+xml_node Val(xml_node parent, const char* name, V value) {
+  xml_node n = parent.append_child(name);
+  n.append_attribute("w:val") = value;
+  return n;
+}
+
+std::string Hex(std::uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06X", rgb & 0xFFFFFF);
+  return buf;
+}
+
+struct StringSink : pugi::xml_writer {
+  std::string& out;
+  explicit StringSink(std::string& o) : out(o) {}
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+
+std::string Serialise(const pugi::xml_document& doc) {
+  std::string out;
+  StringSink sink(out);
+  doc.save(sink, "", pugi::format_raw);
+  return out;
+}
+
+void Declare(xml_node root) {
+  root.append_attribute("xmlns:w") = kNsW;
+  root.append_attribute("xmlns:r") = kNsR;
+  root.append_attribute("xmlns:wp") = kNsWp;
+  root.append_attribute("xmlns:a") = kNsA;
+  root.append_attribute("xmlns:pic") = kNsPic;
+}
+
+const char* JcOf(Align a) {
+  switch (a) {
+    case Align::Center:
+      return "center";
+    case Align::Right:
+      return "right";
+    case Align::Justify:
+      return "both";
+    default:
+      return "left";
+  }
+}
+
+// Where a paragraph is written and how.
+struct ParaContext {
+  bool pageBreakBefore = false;
+  std::optional<Rect> frame;  // exact mode: the paragraph's place on the page
+  int pageNumber = 0;         // headers and footers: the number to turn into a field
+  bool inCell = false;
+};
+
+struct Section {
+  float width = 612, height = 792;
+  Margins margins;
+  bool titlePage = false;
+};
+
+class DocxWriter final : public DocumentWriter {
+ public:
+  explicit DocxWriter(const WriterOptions& options) : options_(options) {}
+
+  void AddPage(const PageLayout& layout, const Model::Page& page) override;
+  int Finish(const std::string& path) override;
+
+ private:
+  void WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
+                   bool breakBefore);
+  void WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx);
+  void WriteRuns(xml_node para, const std::vector<Run>& runs, int pageNumber);
+  void WriteRun(xml_node para, const TextStyle& style, const std::string& text);
+  void WriteTable(xml_node parent, const Table& t, bool breakBefore);
+  void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
+  void WriteSectPr(xml_node parent, const Section& s, bool last);
+  void EmptyParagraph(xml_node parent, bool pageBreakBefore);
+  std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs,
+                               int pageNumber);
+  std::string Styles() const;
+  std::string Numbering() const;
+
+  WriterOptions options_;
+  std::string body_;
+  ZipPackage package_;
+  TempFolder temp_;
+  int storeError_ = 0;
+  struct ImageRel {
+    std::string id, target, stored;
+  };
+  std::vector<ImageRel> images_;
+  ListTracker lists_;
+  int drawingId_ = 1;
+  bool started_ = false;
+  Section section_;
+  Margins pageMargins_;  // of the page being written
+  std::optional<std::vector<Paragraph>> header_, footer_;
+  int headerPage_ = 0, footerPage_ = 0;
+  float bodySize_ = 0;
+};
+
+void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
+  pugi::xml_document frag;
+  xml_node root = frag.append_child("body");
+  const Margins margins = MarginsOf(layout);
+  bool breakBefore = started_;
+  if (!started_) {
+    section_ = {layout.width, layout.height, margins,
+                layout.header.empty() && layout.footer.empty()};
+  } else if (std::fabs(layout.width - section_.width) > 1 ||
+             std::fabs(layout.height - section_.height) > 1) {
+    // A new page size needs a section of its own; its break starts the page.
+    xml_node p = Add(root, "w:p");
+    xml_node ppr = Add(p, "w:pPr");
+    xml_node sp = Add(ppr, "w:spacing");
+    sp.append_attribute("w:before") = 0;
+    sp.append_attribute("w:after") = 0;
+    sp.append_attribute("w:line") = 20;
+    sp.append_attribute("w:lineRule") = "exact";
+    WriteSectPr(ppr, section_, false);
+    section_ = {layout.width, layout.height, margins, false};
+    breakBefore = false;
+  }
+  if (breakBefore) Widen(section_.margins, margins);
+  pageMargins_ = section_.margins;
+  if (!header_ && !layout.header.empty()) header_ = layout.header, headerPage_ = layout.number;
+  if (!footer_ && !layout.footer.empty()) footer_ = layout.footer, footerPage_ = layout.number;
+  if (bodySize_ == 0) {
+    for (const Block& b : layout.blocks)
+      if (b.kind == BlockKind::Paragraph && b.paragraph.headingLevel == 0) {
+        bodySize_ = b.paragraph.MainSize();
+        break;
+      }
+  }
+  WriteBlocks(root, layout, page, breakBefore);
+  started_ = true;
+  for (xml_node n : root.children()) {
+    StringSink sink(body_);
+    n.print(sink, "", pugi::format_raw);
+  }
+}
+
+void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
+                             bool breakBefore) {
+  if (options_.exact) {
+    if (breakBefore) EmptyParagraph(parent, true);
+    for (const Block& b : layout.blocks) {
+      if (b.kind == BlockKind::Paragraph) {
+        ParaContext ctx;
+        ctx.frame = b.box;
+        WriteParagraph(parent, b.paragraph, ctx);
+      } else if (b.kind == BlockKind::Table) {
+        WriteTable(parent, b.table, false);
+      } else {
+        WriteFigure(parent, b.figure, page, false);
+      }
+    }
+    if (layout.blocks.empty() && !breakBefore) EmptyParagraph(parent, false);
+    return;
+  }
+  BlockKind previous = BlockKind::Paragraph;
+  bool first = true;
+  for (const Block& b : layout.blocks) {
+    const bool brk = breakBefore && first;
+    if (b.kind == BlockKind::Paragraph) {
+      ParaContext ctx;
+      ctx.pageBreakBefore = brk;
+      WriteParagraph(parent, b.paragraph, ctx);
+    } else if (b.kind == BlockKind::Table) {
+      // Two tables in a row would melt into one.
+      if (!first && previous == BlockKind::Table) EmptyParagraph(parent, false);
+      WriteTable(parent, b.table, brk);
+    } else {
+      WriteFigure(parent, b.figure, page, brk);
+    }
+    previous = b.kind;
+    first = false;
+  }
+  if (layout.blocks.empty() && breakBefore) EmptyParagraph(parent, true);
+}
+
+void DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
+  xml_node p = Add(parent, "w:p");
+  xml_node ppr = Add(p, "w:pPr");
+  if (pageBreakBefore) Add(ppr, "w:pageBreakBefore");
+  xml_node sp = Add(ppr, "w:spacing");
+  sp.append_attribute("w:before") = 0;
+  sp.append_attribute("w:after") = 0;
+  sp.append_attribute("w:line") = 20;
+  sp.append_attribute("w:lineRule") = "exact";
+  Val(Add(ppr, "w:rPr"), "w:sz", 2);
+}
+
+void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
+  xml_node para = Add(parent, "w:p");
+  xml_node ppr = Add(para, "w:pPr");
+  if (p.headingLevel > 0)
+    Val(ppr, "w:pStyle", ("Heading" + std::to_string(p.headingLevel)).c_str());
+  else if (p.list.kind != ListKind::None)
+    Val(ppr, "w:pStyle", "ListParagraph");
+  if (ctx.pageBreakBefore) Add(ppr, "w:pageBreakBefore");
+  if (ctx.frame) {
+    xml_node fr = Add(ppr, "w:framePr");
+    fr.append_attribute("w:w") = Tw(ctx.frame->Width() + 4);
+    fr.append_attribute("w:hSpace") = 0;
+    fr.append_attribute("w:wrap") = "around";
+    fr.append_attribute("w:hAnchor") = "page";
+    fr.append_attribute("w:vAnchor") = "page";
+    fr.append_attribute("w:x") = Tw(ctx.frame->x0);
+    fr.append_attribute("w:y") = Tw(ctx.frame->y0);
+  }
+  if (p.list.kind != ListKind::None && !ctx.frame) {
+    const int instance = lists_.Place(p.list);
+    xml_node num = Add(ppr, "w:numPr");
+    Val(num, "w:ilvl", std::min(8, p.list.level));
+    Val(num, "w:numId", instance + 1);
+  }
+  xml_node sp = Add(ppr, "w:spacing");
+  sp.append_attribute("w:before") = ctx.frame ? 0 : Tw(p.spaceBefore);
+  sp.append_attribute("w:after") = 0;
+  if (p.lineStep > 0) {
+    sp.append_attribute("w:line") = Tw(p.lineStep);
+    sp.append_attribute("w:lineRule") = ctx.frame ? "exact" : "atLeast";
+  }
+  const float cellShift = ctx.inCell ? kCellPadding : 0;
+  const float left = ctx.frame ? 0 : std::max(0.f, p.indentLeft - cellShift);
+  const float right = ctx.frame ? 0 : std::max(0.f, p.indentRight - cellShift);
+  if (left > 0 || right > 0 || p.firstLine != 0) {
+    xml_node ind = Add(ppr, "w:ind");
+    if (left > 0) ind.append_attribute("w:left") = Tw(left);
+    if (right > 0) ind.append_attribute("w:right") = Tw(right);
+    if (p.firstLine > 0) ind.append_attribute("w:firstLine") = Tw(p.firstLine);
+    if (p.firstLine < 0) ind.append_attribute("w:hanging") = Tw(std::min(-p.firstLine, left));
+  }
+  Val(ppr, "w:jc", JcOf(p.align));
+  if (p.list.kind != ListKind::None && ctx.frame) {
+    // Frames keep the marker as text: numbering would renumber across frames.
+    TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
+    WriteRun(para, style, p.list.marker + " ");
+  }
+  WriteRuns(para, p.runs, ctx.pageNumber);
+}
+
+void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs, int pageNumber) {
+  bool numbered = pageNumber <= 0;
+  for (const Run& run : runs) {
+    if (!numbered) {
+      auto pieces = SplitPageNumber(run.text, pageNumber);
+      if (pieces.size() > 1 || pieces.front().second) {
+        for (const auto& [text, isNumber] : pieces) {
+          if (!isNumber) {
+            WriteRun(para, run.style, text);
+            continue;
+          }
+          xml_node field = Add(para, "w:fldSimple");
+          field.append_attribute("w:instr") = " PAGE ";
+          WriteRun(field, run.style, text);
+        }
+        numbered = true;
+        continue;
+      }
+    }
+    WriteRun(para, run.style, run.text);
+  }
+}
+
+void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& rawText) {
+  const std::string text = CleanText(rawText);
+  if (text.empty()) return;
+  xml_node r = Add(para, "w:r");
+  xml_node rpr = Add(r, "w:rPr");
+  if (!s.family.empty()) {
+    xml_node f = Add(rpr, "w:rFonts");
+    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
+      f.append_attribute(a) = s.family.c_str();
+  }
+  if (s.bold) Add(rpr, "w:b");
+  if (s.italic) Add(rpr, "w:i");
+  if (s.color != 0) Val(rpr, "w:color", Hex(s.color).c_str());
+  const int half = std::max(2, static_cast<int>(std::lround(s.size * 2)));
+  Val(rpr, "w:sz", half);
+  Val(rpr, "w:szCs", half);
+  if (s.valign == VerticalAlign::Super) Val(rpr, "w:vertAlign", "superscript");
+  if (s.valign == VerticalAlign::Sub) Val(rpr, "w:vertAlign", "subscript");
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t tab = text.find('\t', start);
+    const std::string piece =
+        text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    if (!piece.empty()) {
+      xml_node t = Add(r, "w:t");
+      t.append_attribute("xml:space") = "preserve";
+      t.text().set(piece.c_str());
+    }
+    if (tab == std::string::npos) break;
+    Add(r, "w:tab");
+    start = tab + 1;
+  }
+}
+
+void DocxWriter::WriteTable(xml_node parent, const Table& t, bool breakBefore) {
+  if (breakBefore) EmptyParagraph(parent, true);
+  const int rows = t.Rows(), cols = t.Columns();
+  if (rows < 1 || cols < 1) return;
+  xml_node tbl = Add(parent, "w:tbl");
+  xml_node pr = Add(tbl, "w:tblPr");
+  if (options_.exact) {
+    xml_node pos = Add(pr, "w:tblpPr");
+    pos.append_attribute("w:vertAnchor") = "page";
+    pos.append_attribute("w:horzAnchor") = "page";
+    pos.append_attribute("w:tblpX") = Tw(t.xs.front());
+    pos.append_attribute("w:tblpY") = Tw(t.ys.front());
+  }
+  xml_node tw = Add(pr, "w:tblW");
+  tw.append_attribute("w:w") = Tw(t.xs.back() - t.xs.front());
+  tw.append_attribute("w:type") = "dxa";
+  if (!options_.exact) {
+    xml_node ind = Add(pr, "w:tblInd");
+    ind.append_attribute("w:w") = Tw(std::max(0.f, t.xs.front() - pageMargins_.left));
+    ind.append_attribute("w:type") = "dxa";
+  }
+  xml_node borders = Add(pr, "w:tblBorders");
+  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
+    xml_node b = Add(borders, side);
+    if (t.ruled) {
+      b.append_attribute("w:val") = "single";
+      b.append_attribute("w:sz") = 4;
+      b.append_attribute("w:space") = 0;
+      b.append_attribute("w:color") = "auto";
+    } else {
+      b.append_attribute("w:val") = "nil";
+    }
+  }
+  Add(pr, "w:tblLayout").append_attribute("w:type") = "fixed";
+  xml_node mar = Add(pr, "w:tblCellMar");
+  for (const char* side : {"w:left", "w:right"}) {
+    xml_node m = Add(mar, side);
+    m.append_attribute("w:w") = Tw(kCellPadding);
+    m.append_attribute("w:type") = "dxa";
+  }
+  xml_node grid = Add(tbl, "w:tblGrid");
+  for (int c = 0; c < cols; ++c)
+    Add(grid, "w:gridCol").append_attribute("w:w") = Tw(t.xs[c + 1] - t.xs[c]);
+
+  // Which cell covers each grid position.
+  std::vector<int> owner(rows * cols, -1);
+  for (size_t i = 0; i < t.cells.size(); ++i) {
+    const Cell& cell = t.cells[i];
+    for (int r = cell.row; r < std::min(rows, cell.row + cell.rowSpan); ++r)
+      for (int c = cell.col; c < std::min(cols, cell.col + cell.colSpan); ++c)
+        owner[r * cols + c] = static_cast<int>(i);
+  }
+  for (int r = 0; r < rows; ++r) {
+    xml_node tr = Add(tbl, "w:tr");
+    if (t.ruled) {
+      xml_node trpr = Add(tr, "w:trPr");
+      xml_node h = Add(trpr, "w:trHeight");
+      h.append_attribute("w:val") = Tw(t.ys[r + 1] - t.ys[r]);
+      h.append_attribute("w:hRule") = "atLeast";
+    }
+    for (int c = 0; c < cols;) {
+      const int index = owner[r * cols + c];
+      const Cell* cell = index >= 0 ? &t.cells[index] : nullptr;
+      const int span = cell ? std::min(cell->colSpan, cols - c) : 1;
+      const bool anchor = cell && cell->row == r;
+      xml_node tc = Add(tr, "w:tc");
+      xml_node tcpr = Add(tc, "w:tcPr");
+      xml_node w = Add(tcpr, "w:tcW");
+      w.append_attribute("w:w") = Tw(t.xs[c + span] - t.xs[c]);
+      w.append_attribute("w:type") = "dxa";
+      if (span > 1) Val(tcpr, "w:gridSpan", span);
+      if (cell && cell->rowSpan > 1) {
+        if (anchor)
+          Val(tcpr, "w:vMerge", "restart");
+        else
+          Add(tcpr, "w:vMerge");
+      }
+      if (cell && cell->fill != 0xFFFFFFFF) {
+        xml_node shd = Add(tcpr, "w:shd");
+        shd.append_attribute("w:val") = "clear";
+        shd.append_attribute("w:color") = "auto";
+        shd.append_attribute("w:fill") = Hex(cell->fill).c_str();
+      }
+      bool wrote = false;
+      if (anchor) {
+        ParaContext ctx;
+        ctx.inCell = true;
+        for (const Paragraph& p : cell->paragraphs) {
+          WriteParagraph(tc, p, ctx);
+          wrote = true;
+        }
+      }
+      if (!wrote) Add(tc, "w:p");  // every cell needs a paragraph
+      c += span;
+    }
+  }
+}
+
+void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page& page,
+                             bool breakBefore) {
+  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
+  const Model::Image& image = page.images[f.image];
+  const int number = static_cast<int>(images_.size()) + 1;
+  const std::string ext = image.format == "jpeg" ? "jpeg" : "png";
+  const std::string name = "image" + std::to_string(number) + "." + ext;
+  const std::string stored = temp_.Store(name, image.data);
+  if (stored.empty()) {
+    storeError_ = errno != 0 ? errno : EIO;
+    return;
+  }
+  const std::string rid = "rIdImg" + std::to_string(number);
+  images_.push_back({rid, "media/" + name, stored});
+
+  const bool anchored = options_.exact || f.background;
+  float w = image.box.Width(), h = image.box.Height();
+  const float room = section_.width - pageMargins_.left - pageMargins_.right;
+  if (!anchored && w > room && room > 0) h *= room / w, w = room;
+
+  xml_node p = Add(parent, "w:p");
+  xml_node ppr = Add(p, "w:pPr");
+  if (breakBefore) Add(ppr, "w:pageBreakBefore");
+  xml_node sp = Add(ppr, "w:spacing");
+  sp.append_attribute("w:before") = 0;
+  sp.append_attribute("w:after") = 0;
+  if (anchored) {
+    sp.append_attribute("w:line") = 20;
+    sp.append_attribute("w:lineRule") = "exact";
+  } else {
+    const float left = image.box.x0 - pageMargins_.left;
+    const float centre = (section_.width - pageMargins_.right + pageMargins_.left) / 2;
+    if (std::fabs(image.box.CenterX() - centre) < 6) {
+      Val(ppr, "w:jc", "center");
+    } else if (left > 1 && left + w <= room) {
+      Add(ppr, "w:ind").append_attribute("w:left") = Tw(left);
+    }
+  }
+  xml_node drawing = Add(Add(p, "w:r"), "w:drawing");
+  xml_node holder;
+  if (anchored) {
+    holder = Add(drawing, "wp:anchor");
+    for (const char* a : {"distT", "distB", "distL", "distR"}) holder.append_attribute(a) = 0;
+    holder.append_attribute("simplePos") = 0;
+    holder.append_attribute("relativeHeight") = drawingId_;
+    holder.append_attribute("behindDoc") = f.background ? 1 : 0;
+    holder.append_attribute("locked") = 0;
+    holder.append_attribute("layoutInCell") = 1;
+    holder.append_attribute("allowOverlap") = 1;
+    xml_node sp0 = Add(holder, "wp:simplePos");
+    sp0.append_attribute("x") = 0;
+    sp0.append_attribute("y") = 0;
+    xml_node ph = Add(holder, "wp:positionH");
+    ph.append_attribute("relativeFrom") = "page";
+    Add(ph, "wp:posOffset").text().set(Emu(image.box.x0));
+    xml_node pv = Add(holder, "wp:positionV");
+    pv.append_attribute("relativeFrom") = "page";
+    Add(pv, "wp:posOffset").text().set(Emu(image.box.y0));
+  } else {
+    holder = Add(drawing, "wp:inline");
+    for (const char* a : {"distT", "distB", "distL", "distR"}) holder.append_attribute(a) = 0;
+  }
+  xml_node extent = Add(holder, "wp:extent");
+  extent.append_attribute("cx") = Emu(w);
+  extent.append_attribute("cy") = Emu(h);
+  if (anchored) Add(holder, "wp:wrapNone");
+  xml_node doc = Add(holder, "wp:docPr");
+  doc.append_attribute("id") = drawingId_;
+  doc.append_attribute("name") = ("Picture " + std::to_string(drawingId_)).c_str();
+  xml_node graphic = Add(holder, "a:graphic");
+  xml_node data = Add(graphic, "a:graphicData");
+  data.append_attribute("uri") = kNsPic;
+  xml_node pic = Add(data, "pic:pic");
+  xml_node nv = Add(pic, "pic:nvPicPr");
+  xml_node cnv = Add(nv, "pic:cNvPr");
+  cnv.append_attribute("id") = drawingId_;
+  cnv.append_attribute("name") = name.c_str();
+  Add(nv, "pic:cNvPicPr");
+  xml_node fill = Add(pic, "pic:blipFill");
+  Add(fill, "a:blip").append_attribute("r:embed") = rid.c_str();
+  Add(Add(fill, "a:stretch"), "a:fillRect");
+  xml_node spPr = Add(pic, "pic:spPr");
+  xml_node xfrm = Add(spPr, "a:xfrm");
+  xml_node off = Add(xfrm, "a:off");
+  off.append_attribute("x") = 0;
+  off.append_attribute("y") = 0;
+  xml_node ext2 = Add(xfrm, "a:ext");
+  ext2.append_attribute("cx") = Emu(w);
+  ext2.append_attribute("cy") = Emu(h);
+  xml_node geom = Add(spPr, "a:prstGeom");
+  geom.append_attribute("prst") = "rect";
+  Add(geom, "a:avLst");
+  ++drawingId_;
+}
+
+void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
+  xml_node sect = Add(parent, "w:sectPr");
+  auto ref = [&](const char* kind, const char* type, const char* id) {
+    xml_node r = Add(sect, kind);
+    r.append_attribute("w:type") = type;
+    r.append_attribute("r:id") = id;
+  };
+  ref("w:headerReference", "default", "rIdHeader1");
+  ref("w:footerReference", "default", "rIdFooter1");
+  if (s.titlePage) {
+    ref("w:headerReference", "first", "rIdHeader2");
+    ref("w:footerReference", "first", "rIdFooter2");
+  }
+  xml_node size = Add(sect, "w:pgSz");
+  size.append_attribute("w:w") = Tw(s.width);
+  size.append_attribute("w:h") = Tw(s.height);
+  if (s.width > s.height) size.append_attribute("w:orient") = "landscape";
+  xml_node mar = Add(sect, "w:pgMar");
+  mar.append_attribute("w:top") = Tw(s.margins.top);
+  mar.append_attribute("w:right") = Tw(s.margins.right);
+  mar.append_attribute("w:bottom") = Tw(s.margins.bottom);
+  mar.append_attribute("w:left") = Tw(s.margins.left);
+  mar.append_attribute("w:header") = Tw(s.margins.header);
+  mar.append_attribute("w:footer") = Tw(s.margins.footer);
+  mar.append_attribute("w:gutter") = 0;
+  if (s.titlePage) Add(sect, "w:titlePg");
+}
+
+std::string DocxWriter::HeaderFooterPart(const char* rootName,
+                                         const std::vector<Paragraph>* paragraphs, int pageNumber) {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child(rootName);
+  Declare(root);
+  ParaContext ctx;
+  ctx.pageNumber = pageNumber;
+  if (paragraphs != nullptr)
+    for (const Paragraph& p : *paragraphs) WriteParagraph(root, p, ctx);
+  if (!root.first_child()) Add(root, "w:p");
+  return Serialise(doc);
+}
+
+std::string DocxWriter::Styles() const {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("w:styles");
+  Declare(root);
+  xml_node defaults = Add(root, "w:docDefaults");
+  xml_node rpr = Add(Add(defaults, "w:rPrDefault"), "w:rPr");
+  xml_node fonts = Add(rpr, "w:rFonts");
+  for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
+    fonts.append_attribute(a) = "Times New Roman";
+  const int half = bodySize_ > 0 ? static_cast<int>(std::lround(bodySize_ * 2)) : 22;
+  Val(rpr, "w:sz", half);
+  Val(rpr, "w:szCs", half);
+  xml_node ppr = Add(Add(defaults, "w:pPrDefault"), "w:pPr");
+  xml_node sp = Add(ppr, "w:spacing");
+  sp.append_attribute("w:after") = 0;
+  sp.append_attribute("w:line") = 240;
+  sp.append_attribute("w:lineRule") = "auto";
+
+  auto style = [&](const char* type, const char* id, const char* name, bool isDefault) {
+    xml_node s = Add(root, "w:style");
+    s.append_attribute("w:type") = type;
+    if (isDefault) s.append_attribute("w:default") = 1;
+    s.append_attribute("w:styleId") = id;
+    Val(s, "w:name", name);
+    return s;
+  };
+  style("paragraph", "Normal", "Normal", true);
+  static const int kSizes[] = {32, 26, 24, 22, 22, 22};
+  for (int level = 1; level <= 6; ++level) {
+    const std::string id = "Heading" + std::to_string(level);
+    const std::string name = "heading " + std::to_string(level);
+    xml_node s = style("paragraph", id.c_str(), name.c_str(), false);
+    Val(s, "w:basedOn", "Normal");
+    Val(s, "w:next", "Normal");
+    Val(s, "w:uiPriority", 9);
+    Add(s, "w:qFormat");
+    xml_node p = Add(s, "w:pPr");
+    Add(p, "w:keepNext");
+    Val(p, "w:outlineLvl", level - 1);
+    xml_node r = Add(s, "w:rPr");
+    Add(r, "w:b");
+    if (level >= 4) Add(r, "w:i");
+    Val(r, "w:sz", kSizes[level - 1]);
+  }
+  xml_node list = style("paragraph", "ListParagraph", "List Paragraph", false);
+  Val(list, "w:basedOn", "Normal");
+  xml_node table = style("table", "TableNormal", "Normal Table", true);
+  xml_node tpr = Add(table, "w:tblPr");
+  xml_node mar = Add(tpr, "w:tblCellMar");
+  for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"}) {
+    xml_node m = Add(mar, side);
+    m.append_attribute("w:w") = (side[2] == 'l' || side[2] == 'r') ? 108 : 0;
+    m.append_attribute("w:type") = "dxa";
+  }
+  return Serialise(doc);
+}
+
+std::string DocxWriter::Numbering() const {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("w:numbering");
+  Declare(root);
+  const auto& instances = lists_.Instances();
+  for (size_t i = 0; i < instances.size(); ++i) {
+    xml_node abs = Add(root, "w:abstractNum");
+    abs.append_attribute("w:abstractNumId") = static_cast<int>(i);
+    Val(abs, "w:multiLevelType", "hybridMultilevel");
+    for (int level = 0; level < 9; ++level) {
+      ListLevel def = instances[i].levels[level];
+      if (!def.set) {  // levels never used still need a definition
+        def.numFormat = "bullet";
+        def.text = "\xE2\x80\xA2";
+      }
+      xml_node lvl = Add(abs, "w:lvl");
+      lvl.append_attribute("w:ilvl") = level;
+      Val(lvl, "w:start", def.start);
+      Val(lvl, "w:numFmt", def.numFormat.c_str());
+      Val(lvl, "w:lvlText", def.text.c_str());
+      Val(lvl, "w:lvlJc", "left");
+      xml_node ind = Add(Add(lvl, "w:pPr"), "w:ind");
+      ind.append_attribute("w:left") = 360 * (level + 1);
+      ind.append_attribute("w:hanging") = 360;
+    }
+  }
+  for (size_t i = 0; i < instances.size(); ++i) {
+    xml_node num = Add(root, "w:num");
+    num.append_attribute("w:numId") = static_cast<int>(i + 1);
+    Val(num, "w:abstractNumId", static_cast<int>(i));
+  }
+  return Serialise(doc);
+}
+
+std::string ContentTypes(bool png, bool jpeg) {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("Types");
+  root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
+  auto def = [&](const char* ext, const char* type) {
+    xml_node d = Add(root, "Default");
+    d.append_attribute("Extension") = ext;
+    d.append_attribute("ContentType") = type;
+  };
+  def("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  def("xml", "application/xml");
+  if (png) def("png", "image/png");
+  if (jpeg) def("jpeg", "image/jpeg");
+  auto over = [&](const char* part, const char* type) {
+    xml_node o = Add(root, "Override");
+    o.append_attribute("PartName") = part;
+    o.append_attribute("ContentType") = type;
+  };
+  const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  over("/word/document.xml", (wml + "document.main+xml").c_str());
+  over("/word/styles.xml", (wml + "styles+xml").c_str());
+  over("/word/numbering.xml", (wml + "numbering+xml").c_str());
+  over("/word/settings.xml", (wml + "settings+xml").c_str());
+  for (const char* h : {"/word/header1.xml", "/word/header2.xml"})
+    over(h, (wml + "header+xml").c_str());
+  for (const char* f : {"/word/footer1.xml", "/word/footer2.xml"})
+    over(f, (wml + "footer+xml").c_str());
+  over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+  over("/docProps/app.xml",
+       "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+  return Serialise(doc);
+}
+
+std::string Relationships(const std::vector<std::pair<std::string, std::string>>& rels,
+                          const std::vector<std::string>& types) {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("Relationships");
+  root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+  for (size_t i = 0; i < rels.size(); ++i) {
+    xml_node r = Add(root, "Relationship");
+    r.append_attribute("Id") = rels[i].first.c_str();
+    r.append_attribute("Type") = types[i].c_str();
+    r.append_attribute("Target") = rels[i].second.c_str();
+  }
+  return Serialise(doc);
+}
+
+std::string CoreProperties(const std::string& title) {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("cp:coreProperties");
+  root.append_attribute("xmlns:cp") =
+      "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+  root.append_attribute("xmlns:dc") = "http://purl.org/dc/elements/1.1/";
+  root.append_attribute("xmlns:dcterms") = "http://purl.org/dc/terms/";
+  root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+  Add(root, "dc:title").text().set(CleanText(title).c_str());
+  Add(root, "dc:creator").text().set("LumraTexavo");
+  return Serialise(doc);
+}
+
+std::string AppProperties() {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("Properties");
+  root.append_attribute("xmlns") =
+      "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+  Add(root, "Application").text().set("LumraTexavo");
+  return Serialise(doc);
+}
+
+std::string Settings() {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("w:settings");
+  Declare(root);
+  Val(root, "w:defaultTabStop", 720);
+  xml_node compat = Add(root, "w:compat");
+  xml_node set = Add(compat, "w:compatSetting");
+  set.append_attribute("w:name") = "compatibilityMode";
+  set.append_attribute("w:uri") = "http://schemas.microsoft.com/office/word";
+  set.append_attribute("w:val") = 15;
+  return Serialise(doc);
+}
+
+int DocxWriter::Finish(const std::string& path) {
+  if (storeError_ != 0) return StatusCode::FromErrno(storeError_);
+  // The last section's properties close the body.
+  pugi::xml_document tail;
+  WriteSectPr(tail, section_, true);
+  std::string document =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+      "<w:document xmlns:w=\"" + kNsW + "\" xmlns:r=\"" + kNsR + "\" xmlns:wp=\"" + kNsWp +
+      "\" xmlns:a=\"" + kNsA + "\" xmlns:pic=\"" + kNsPic + "\"><w:body>";
+  document += body_;
+  body_.clear();
+  body_.shrink_to_fit();
+  {
+    StringSink sink(document);
+    tail.first_child().print(sink, "", pugi::format_raw);
+  }
+  document += "</w:body></w:document>";
+
+  bool png = false, jpeg = false;
+  for (const ImageRel& img : images_) {
+    png = png || img.target.ends_with(".png");
+    jpeg = jpeg || img.target.ends_with(".jpeg");
+  }
+  package_.AddText("[Content_Types].xml", ContentTypes(png, jpeg));
+  package_.AddText("_rels/.rels",
+                   Relationships({{"rId1", "word/document.xml"},
+                                  {"rId2", "docProps/core.xml"},
+                                  {"rId3", "docProps/app.xml"}},
+                                 {std::string(kRelBase) + "officeDocument",
+                                  "http://schemas.openxmlformats.org/package/2006/relationships/"
+                                  "metadata/core-properties",
+                                  std::string(kRelBase) + "extended-properties"}));
+  std::vector<std::pair<std::string, std::string>> rels = {
+      {"rIdStyles", "styles.xml"},     {"rIdNumbering", "numbering.xml"},
+      {"rIdSettings", "settings.xml"}, {"rIdHeader1", "header1.xml"},
+      {"rIdHeader2", "header2.xml"},   {"rIdFooter1", "footer1.xml"},
+      {"rIdFooter2", "footer2.xml"}};
+  std::vector<std::string> types = {
+      std::string(kRelBase) + "styles",   std::string(kRelBase) + "numbering",
+      std::string(kRelBase) + "settings", std::string(kRelBase) + "header",
+      std::string(kRelBase) + "header",   std::string(kRelBase) + "footer",
+      std::string(kRelBase) + "footer"};
+  for (const ImageRel& img : images_) {
+    rels.emplace_back(img.id, img.target);
+    types.push_back(std::string(kRelBase) + "image");
+  }
+  package_.AddText("word/_rels/document.xml.rels", Relationships(rels, types));
+  package_.AddText("word/document.xml", std::move(document));
+  package_.AddText("word/styles.xml", Styles());
+  package_.AddText("word/numbering.xml", Numbering());
+  package_.AddText("word/settings.xml", Settings());
+  package_.AddText("word/header1.xml",
+                   HeaderFooterPart("w:hdr", header_ ? &*header_ : nullptr, headerPage_));
+  package_.AddText("word/header2.xml", HeaderFooterPart("w:hdr", nullptr, 0));
+  package_.AddText("word/footer1.xml",
+                   HeaderFooterPart("w:ftr", footer_ ? &*footer_ : nullptr, footerPage_));
+  package_.AddText("word/footer2.xml", HeaderFooterPart("w:ftr", nullptr, 0));
+  package_.AddText("docProps/core.xml", CoreProperties(options_.title));
+  package_.AddText("docProps/app.xml", AppProperties());
+  for (const ImageRel& img : images_) package_.AddFile("word/" + img.target, img.stored);
+  return package_.Write(path);
+}
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> NewDocxWriter(const WriterOptions& options) {
+  return std::make_unique<DocxWriter>(options);
+}
+
+}  // namespace PdfSdk::Word

@@ -1,0 +1,34 @@
+#include "word/OutputTarget.h"
+
+#include <sys/stat.h>
+
+#include "ConversionSupport.h"
+#include "pdfsdk/Log.h"
+#include "pdfsdk/OutputFile.h"
+#include "pdfsdk/Path.h"
+#include "pdfsdk/Status.h"
+
+namespace PdfSdk::detail {
+
+std::string ResolveTarget(const std::string& caller, const std::string& source,
+                          const std::string& folder, const std::string& targetFile, bool overwrite,
+                          const std::string& ext, int* status) {
+  *status = StatusCode::Success;
+  std::string target;
+  if (targetFile.empty()) {
+    target = ChooseOutputPath(Path::Combine(folder, SourceTitle(source) + ext), overwrite ? 1 : 0);
+  } else {
+    target = targetFile;
+    struct stat st {};
+    if (!overwrite && ::stat(target.c_str(), &st) == 0) {
+      WriteLog(caller + ": " + target + " exists and may not be replaced");
+      *status = StatusCode::Failed;
+      return {};
+    }
+  }
+  const std::string dir = Path::GetDirectoryName(target);
+  *status = CreateFolders(caller, dir.empty() ? "." : dir);
+  return *status == 0 ? target : std::string();
+}
+
+}  // namespace PdfSdk::detail

@@ -1,0 +1,369 @@
+// RTF: the same content as the DOCX writer in Rich Text Format. The body is
+// collected first; font and colour tables, known only at the end, go in
+// front of it when the file is written.
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "pdfsdk/Status.h"
+#include "word/DocumentWriter.h"
+#include "word/WriterCommon.h"
+
+namespace PdfSdk::Word {
+namespace {
+
+using namespace Layout;
+
+int Tw(float pt) { return static_cast<int>(std::lround(pt * 20)); }
+
+// Decodes UTF-8 into code points (invalid bytes become U+FFFD).
+template <typename F>
+void ForEachCodePoint(const std::string& s, F f) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
+      f(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += extra + 1;
+    f(cp);
+  }
+}
+
+void AppendEscaped(std::string& out, const std::string& text) {
+  ForEachCodePoint(text, [&](char32_t c) {
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\t') {
+      out += "\\tab ";
+    } else if (c < 0x20) {
+      // dropped
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      auto unit = [&](unsigned v) {
+        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(v))) + "?";
+      };
+      if (c >= 0x10000) {
+        const unsigned v = static_cast<unsigned>(c) - 0x10000;
+        unit(0xD800 + (v >> 10));
+        unit(0xDC00 + (v & 0x3FF));
+      } else {
+        unit(static_cast<unsigned>(c));
+      }
+    }
+  });
+}
+
+struct ParaContext {
+  bool pageBreakBefore = false;
+  bool inCell = false;
+  bool lastInCell = false;
+  const Rect* frame = nullptr;
+  int pageNumber = 0;
+};
+
+class RtfWriter final : public DocumentWriter {
+ public:
+  explicit RtfWriter(const WriterOptions& options) : options_(options) {}
+  void AddPage(const PageLayout& layout, const Model::Page& page) override;
+  int Finish(const std::string& path) override;
+
+ private:
+  int FontIndex(const std::string& family);
+  int ColorIndex(std::uint32_t rgb);
+  void Paragraph(std::string& out, const Layout::Paragraph& p, const ParaContext& ctx);
+  void RunText(std::string& out, const TextStyle& s, const std::string& text);
+  void TableRows(std::string& out, const Table& t, bool breakBefore);
+  void Picture(std::string& out, const Figure& f, const Model::Page& page, bool breakBefore);
+  std::string SectionProps(float width, float height, const Margins& m) const;
+  void CloseSection() { body_.insert(sectionAt_, SectionProps(width_, height_, margins_)); }
+
+  WriterOptions options_;
+  std::string body_;
+  std::map<std::string, int> fonts_;
+  std::map<std::uint32_t, int> colors_;
+  bool started_ = false;
+  float width_ = 0, height_ = 0;
+  Margins margins_;
+  size_t sectionAt_ = 0;
+  std::string header_, footer_;
+};
+
+int RtfWriter::FontIndex(const std::string& family) {
+  auto it = fonts_.find(family);
+  if (it != fonts_.end()) return it->second;
+  const int index = static_cast<int>(fonts_.size());
+  fonts_.emplace(family, index);
+  return index;
+}
+
+int RtfWriter::ColorIndex(std::uint32_t rgb) {
+  auto it = colors_.find(rgb);
+  if (it != colors_.end()) return it->second;
+  const int index = static_cast<int>(colors_.size()) + 1;  // 0 is the automatic colour
+  colors_.emplace(rgb, index);
+  return index;
+}
+
+void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string& text) {
+  out += "{\\f" + std::to_string(FontIndex(s.family.empty() ? "Times New Roman" : s.family));
+  out += "\\fs" + std::to_string(std::max(2, static_cast<int>(std::lround(s.size * 2))));
+  if (s.bold) out += "\\b";
+  if (s.italic) out += "\\i";
+  if (s.color != 0) out += "\\cf" + std::to_string(ColorIndex(s.color));
+  if (s.valign == VerticalAlign::Super) out += "\\super";
+  if (s.valign == VerticalAlign::Sub) out += "\\sub";
+  out += ' ';
+  AppendEscaped(out, text);
+  out += '}';
+}
+
+void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const ParaContext& ctx) {
+  out += "\\pard\\plain";
+  if (ctx.inCell) out += "\\intbl";
+  if (ctx.pageBreakBefore) out += "\\pagebb";
+  if (ctx.frame != nullptr)
+    out += "\\phpg\\posx" + std::to_string(Tw(ctx.frame->x0)) + "\\pvpg\\posy" +
+           std::to_string(Tw(ctx.frame->y0)) + "\\absw" +
+           std::to_string(Tw(ctx.frame->Width() + 4));
+  if (p.headingLevel > 0)
+    out += "\\s" + std::to_string(p.headingLevel) + "\\outlinelevel" +
+           std::to_string(p.headingLevel - 1);
+  switch (p.align) {
+    case Align::Center:
+      out += "\\qc";
+      break;
+    case Align::Right:
+      out += "\\qr";
+      break;
+    case Align::Justify:
+      out += "\\qj";
+      break;
+    default:
+      out += "\\ql";
+      break;
+  }
+  const bool framed = ctx.frame != nullptr;
+  const float left = framed ? 0 : std::max(0.f, p.indentLeft);
+  const float right = framed ? 0 : std::max(0.f, p.indentRight);
+  float first = p.firstLine;
+  if (p.list.kind != ListKind::None && first > -12) first = -std::min(18.f, left);
+  if (left > 0) out += "\\li" + std::to_string(Tw(left));
+  if (right > 0) out += "\\ri" + std::to_string(Tw(right));
+  if (first != 0) out += "\\fi" + std::to_string(Tw(first));
+  if (p.list.kind != ListKind::None && left > 0) out += "\\tx" + std::to_string(Tw(left));
+  out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
+  if (p.lineStep > 0)
+    out += "\\sl" + std::to_string((framed ? -1 : 1) * Tw(p.lineStep)) + "\\slmult0";
+  out += ' ';
+  if (p.list.kind != ListKind::None) {
+    TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
+    style.valign = VerticalAlign::Baseline;
+    RunText(out, style, p.list.marker + "\t");
+  }
+  bool numbered = ctx.pageNumber <= 0;
+  for (const Run& run : p.runs) {
+    if (!numbered) {
+      auto pieces = SplitPageNumber(run.text, ctx.pageNumber);
+      if (pieces.size() > 1 || pieces.front().second) {
+        for (const auto& [text, isNumber] : pieces) {
+          if (!isNumber) {
+            RunText(out, run.style, text);
+            continue;
+          }
+          out += "{\\field{\\*\\fldinst PAGE }{\\fldrslt ";
+          RunText(out, run.style, text);
+          out += "}}";
+        }
+        numbered = true;
+        continue;
+      }
+    }
+    RunText(out, run.style, run.text);
+  }
+  out += ctx.lastInCell ? "\\cell\n" : "\\par\n";
+}
+
+void RtfWriter::TableRows(std::string& out, const Table& t, bool breakBefore) {
+  const int rows = t.Rows(), cols = t.Columns();
+  if (rows < 1 || cols < 1) return;
+  if (breakBefore) out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
+  std::vector<int> owner(rows * cols, -1);
+  for (size_t i = 0; i < t.cells.size(); ++i) {
+    const Cell& c = t.cells[i];
+    for (int r = c.row; r < std::min(rows, c.row + c.rowSpan); ++r)
+      for (int k = c.col; k < std::min(cols, c.col + c.colSpan); ++k)
+        owner[r * cols + k] = static_cast<int>(i);
+  }
+  const float origin = margins_.left;
+  for (int r = 0; r < rows; ++r) {
+    out += "\\trowd\\trgaph57\\trleft" + std::to_string(Tw(t.xs.front() - origin));
+    if (t.ruled) out += "\\trrh" + std::to_string(Tw(t.ys[r + 1] - t.ys[r]));
+    std::vector<std::pair<const Cell*, bool>> slots;  // cell, is its anchor row
+    for (int c = 0; c < cols;) {
+      const int index = owner[r * cols + c];
+      const Cell* cell = index >= 0 ? &t.cells[index] : nullptr;
+      const int span = cell ? std::min(cell->colSpan, cols - c) : 1;
+      if (cell && cell->rowSpan > 1) out += cell->row == r ? "\\clvmgf" : "\\clvmrg";
+      if (t.ruled)
+        out +=
+            "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+            "\\clbrdrr\\brdrs\\brdrw10";
+      if (cell && cell->fill != 0xFFFFFFFF)
+        out += "\\clcbpat" + std::to_string(ColorIndex(cell->fill));
+      out += "\\cellx" + std::to_string(Tw(t.xs[c + span] - origin));
+      slots.emplace_back(cell, cell && cell->row == r);
+      c += span;
+    }
+    out += '\n';
+    for (const auto& [cell, anchor] : slots) {
+      if (!anchor || cell->paragraphs.empty()) {
+        out += "\\pard\\plain\\intbl\\cell\n";
+        continue;
+      }
+      for (size_t i = 0; i < cell->paragraphs.size(); ++i) {
+        ParaContext ctx;
+        ctx.inCell = true;
+        ctx.lastInCell = i + 1 == cell->paragraphs.size();
+        Paragraph(out, cell->paragraphs[i], ctx);
+      }
+    }
+    out += "\\row\n";
+  }
+  out += "\\pard\\plain\n";
+}
+
+void RtfWriter::Picture(std::string& out, const Figure& f, const Model::Page& page,
+                        bool breakBefore) {
+  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
+  const Model::Image& image = page.images[f.image];
+  float w = image.box.Width(), h = image.box.Height();
+  const float room = width_ - margins_.left - margins_.right;
+  if (w > room && room > 0) h *= room / w, w = room;
+  out += "\\pard\\plain";
+  if (breakBefore) out += "\\pagebb";
+  if (options_.exact || f.background)
+    out += "\\phpg\\posx" + std::to_string(Tw(image.box.x0)) + "\\pvpg\\posy" +
+           std::to_string(Tw(image.box.y0)) + "\\absw" + std::to_string(Tw(w));
+  else if (image.box.x0 - margins_.left > 1 && image.box.x0 - margins_.left + w <= room)
+    out += "\\li" + std::to_string(Tw(image.box.x0 - margins_.left));
+  out += "\\sb0\\sa0 {\\pict";
+  out += image.format == "jpeg" ? "\\jpegblip" : "\\pngblip";
+  out += "\\picw" + std::to_string(image.pixelWidth) + "\\pich" + std::to_string(image.pixelHeight);
+  out += "\\picwgoal" + std::to_string(Tw(w)) + "\\pichgoal" + std::to_string(Tw(h)) + "\n";
+  static const char kHex[] = "0123456789abcdef";
+  size_t column = 0;
+  for (unsigned char byte : image.data) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+    if (++column == 64) out += '\n', column = 0;
+  }
+  out += "}\\par\n";
+}
+
+std::string RtfWriter::SectionProps(float width, float height, const Margins& m) const {
+  std::string s =
+      "\\sectd\\pgwsxn" + std::to_string(Tw(width)) + "\\pghsxn" + std::to_string(Tw(height)) +
+      "\\marglsxn" + std::to_string(Tw(m.left)) + "\\margrsxn" + std::to_string(Tw(m.right)) +
+      "\\margtsxn" + std::to_string(Tw(m.top)) + "\\margbsxn" + std::to_string(Tw(m.bottom)) +
+      "\\headery" + std::to_string(Tw(m.header)) + "\\footery" + std::to_string(Tw(m.footer));
+  if (width > height) s += "\\lndscpsxn";
+  return s + "\n";
+}
+
+void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
+  std::string& out = body_;
+  bool breakBefore = started_;
+  if (!started_ || std::fabs(layout.width - width_) > 1 || std::fabs(layout.height - height_) > 1) {
+    if (started_) {
+      CloseSection();
+      out += "\\sect";
+    }
+    width_ = layout.width;
+    height_ = layout.height;
+    margins_ = MarginsOf(layout);
+    sectionAt_ = out.size();  // its properties go here once all its pages are known
+    breakBefore = false;
+  } else {
+    Widen(margins_, MarginsOf(layout));
+  }
+  started_ = true;
+  auto headerText = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
+    if (!into.empty() || ps.empty()) return;
+    ParaContext ctx;
+    ctx.pageNumber = layout.number;
+    for (const Layout::Paragraph& p : ps) Paragraph(into, p, ctx);
+  };
+  headerText(layout.header, header_);
+  headerText(layout.footer, footer_);
+  bool first = true;
+  if (options_.exact && breakBefore) {
+    out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
+    breakBefore = false;
+  }
+  for (const Block& b : layout.blocks) {
+    const bool brk = breakBefore && first;
+    first = false;
+    if (b.kind == BlockKind::Paragraph) {
+      ParaContext ctx;
+      ctx.pageBreakBefore = brk;
+      if (options_.exact) ctx.frame = &b.box;
+      Paragraph(out, b.paragraph, ctx);
+    } else if (b.kind == BlockKind::Table) {
+      TableRows(out, b.table, brk);
+    } else {
+      Picture(out, b.figure, page, brk);
+    }
+  }
+  if (layout.blocks.empty() && breakBefore)
+    out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
+}
+
+int RtfWriter::Finish(const std::string& path) {
+  if (started_) CloseSection();
+  std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+  if (fonts_.empty()) FontIndex("Times New Roman");
+  for (const auto& [family, index] : fonts_) {
+    head += "{\\f" + std::to_string(index) + "\\fnil ";
+    AppendEscaped(head, family);
+    head += ";}";
+  }
+  head += "}\n{\\colortbl;";
+  std::vector<std::uint32_t> byIndex(colors_.size());
+  for (const auto& [rgb, index] : colors_) byIndex[index - 1] = rgb;
+  for (std::uint32_t rgb : byIndex)
+    head += "\\red" + std::to_string(rgb >> 16 & 255) + "\\green" + std::to_string(rgb >> 8 & 255) +
+            "\\blue" + std::to_string(rgb & 255) + ";";
+  head += "}\n{\\stylesheet{\\s0 Normal;}";
+  for (int level = 1; level <= 6; ++level)
+    head += "{\\s" + std::to_string(level) + "\\outlinelevel" + std::to_string(level - 1) +
+            "\\sbasedon0\\snext0 heading " + std::to_string(level) + ";}";
+  head += "}\n{\\info{\\title ";
+  AppendEscaped(head, options_.title);
+  head += "}}\n";
+  if (!header_.empty()) head += "{\\header " + header_ + "}\n";
+  if (!footer_.empty()) head += "{\\footer " + footer_ + "}\n";
+
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return StatusCode::FromErrno(errno);
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+  ok = ok && std::fwrite(body_.data(), 1, body_.size(), f) == body_.size();
+  ok = ok && std::fputs("}\n", f) >= 0;
+  const int error = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) return StatusCode::FromErrno(errno);
+  return ok ? StatusCode::Success : StatusCode::FromErrno(error);
+}
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> NewRtfWriter(const WriterOptions& options) {
+  return std::make_unique<RtfWriter>(options);
+}
+
+}  // namespace PdfSdk::Word

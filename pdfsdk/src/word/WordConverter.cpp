@@ -1,0 +1,73 @@
+#include <memory>
+
+#include "ConversionSupport.h"
+#include "layout/PageSequence.h"
+#include "pdfsdk/Log.h"
+#include "pdfsdk/OutputFile.h"
+#include "pdfsdk/Status.h"
+#include "pdfsdk/WordConverters.h"
+#include "word/DocumentWriter.h"
+#include "word/OutputTarget.h"
+
+namespace PdfSdk {
+namespace {
+constexpr const char* kCaller = "PdfToWordConverterBase::Convert";
+}
+
+ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
+  if (outputType_ != kOutputRtf && outputType_ != kOutputDocx) {
+    WriteLog(std::string(kCaller) + ": unknown output type " + std::to_string(outputType_));
+    return ConversionResult(StatusCode::Failed, {});
+  }
+  const bool rtf = outputType_ == kOutputRtf;
+  ReportProgress(kPhaseLoading, 0);
+  detail::OpenedSource source = detail::OpenSource(kCaller, job.source, job.password, job.range);
+  if (source.status != 0) return ConversionResult(source.status, {});
+  ReportProgress(kPhaseLoading, 100);
+
+  int status = 0;
+  const std::string target = detail::ResolveTarget(kCaller, job.source, job.folder, job.targetFile,
+                                                   job.overwrite, rtf ? ".rtf" : ".docx", &status);
+  if (status != 0) return ConversionResult(status, {});
+  OutputFile out(target);
+  if (out.Status() != 0) {
+    WriteLog(std::string(kCaller) + ": cannot create an output file beside " + target);
+    return ConversionResult(out.Status(), {});
+  }
+
+  Word::WriterOptions options;
+  options.exact = reconstructionMode_ == 1;
+  options.title = detail::SourceTitle(job.source);
+  std::unique_ptr<Word::DocumentWriter> writer =
+      rtf ? Word::NewRtfWriter(options) : Word::NewDocxWriter(options);
+  detail::FzDocument& doc = *source.document;
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  const int total = static_cast<int>(source.pages.size());
+  ReportProgress(kPhasePage, 0, total);
+  Layout::PageLayout layout;
+  Model::Page page;
+  std::string warning;
+  for (int done = 0; pages.Next(layout, page, warning);) {
+    if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+    if (!warning.empty()) ReportWarning(warning);
+    writer->AddPage(layout, page);
+    ReportProgress(kPhasePage, ++done, total);
+  }
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+  ReportProgress(kPhaseWriting, 0);
+  // The writer fills the temporary file by name; the stream opened on it is
+  // not used.
+  if (status = out.Close(); status != 0) return ConversionResult(status, {});
+  if (status = writer->Finish(out.TempPath()); status != 0) {
+    WriteLog(std::string(kCaller) + ": cannot write " + target);
+    return ConversionResult(status, {});
+  }
+  if (status = out.Commit(); status != 0) {
+    WriteLog(std::string(kCaller) + ": cannot write " + target);
+    return ConversionResult(status, {});
+  }
+  ReportProgress(kPhaseWriting, 100);
+  return ConversionResult(StatusCode::Success, {target});
+}
+
+}  // namespace PdfSdk

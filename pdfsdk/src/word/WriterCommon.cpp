@@ -1,0 +1,121 @@
+#include "word/WriterCommon.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace PdfSdk::Word {
+
+using namespace Layout;
+
+Margins MarginsOf(const PageLayout& layout) {
+  Margins m;
+  const Rect& c = layout.content;
+  auto clamp = [](float v) { return std::clamp(v, 18.f, 144.f); };
+  if (!c.Empty()) {
+    m.left = clamp(c.x0);
+    m.right = clamp(layout.width - c.x1);
+    m.top = clamp(c.y0);
+    m.bottom = clamp(layout.height - c.y1);
+    // Short or narrow content is no reason for wide margins: pages are laid
+    // out symmetrically unless the content says otherwise.
+    m.right = std::min(m.right, std::max(m.left, 36.f));
+    m.bottom = std::min(m.bottom, std::max(m.top, 36.f));
+  }
+  Rect header, footer;
+  for (const Paragraph& p : layout.header) header.Include(p.box);
+  for (const Paragraph& p : layout.footer) footer.Include(p.box);
+  m.header = header.Empty() ? m.top / 2 : std::clamp(header.y0, 9.f, m.top);
+  m.footer = footer.Empty() ? m.bottom / 2 : std::clamp(layout.height - footer.y1, 9.f, m.bottom);
+  return m;
+}
+
+void Widen(Margins& section, const Margins& page) {
+  section.right = std::min(section.right, page.right);
+  section.top = std::min(section.top, page.top);
+  section.bottom = std::min(section.bottom, page.bottom);
+  section.header = std::min(section.header, page.header);
+  section.footer = std::min(section.footer, page.footer);
+}
+
+namespace {
+
+std::string LevelText(const ListInfo& info, int level) {
+  if (info.kind == ListKind::Bullet) return info.marker;
+  return info.prefix + "%" + std::to_string(level + 1) + info.suffix;
+}
+
+bool SameLevel(const ListLevel& def, const ListInfo& info, int level) {
+  return def.kind == info.kind && def.text == LevelText(info, level) &&
+         (info.kind == ListKind::Bullet || def.numFormat == info.numFormat);
+}
+
+}  // namespace
+
+int ListTracker::Place(const ListInfo& info) {
+  const int level = std::clamp(info.level, 0, 8);
+  bool fits = current_ >= 0;
+  if (fits) {
+    const ListLevel& def = instances_[current_].levels[level];
+    if (def.set) {
+      const int expected = last_[level] == 0 ? def.start : last_[level] + 1;
+      fits =
+          SameLevel(def, info, level) && (info.kind == ListKind::Bullet || info.value == expected);
+    } else {
+      fits = level > 0 || instances_[current_].levels[0].kind == info.kind;
+    }
+  }
+  if (!fits) {
+    instances_.emplace_back();
+    current_ = static_cast<int>(instances_.size()) - 1;
+    last_.fill(0);
+  }
+  ListLevel& def = instances_[current_].levels[level];
+  if (!def.set) {
+    def.set = true;
+    def.kind = info.kind;
+    def.numFormat = info.kind == ListKind::Bullet ? "bullet" : info.numFormat;
+    def.text = LevelText(info, level);
+    def.start = info.kind == ListKind::Bullet ? 1 : info.value;
+  }
+  last_[level] = info.kind == ListKind::Bullet ? 1 : info.value;
+  for (int k = level + 1; k < 9; ++k) last_[k] = 0;
+  return current_;
+}
+
+std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number) {
+  const std::string digits = std::to_string(number);
+  size_t pos = 0;
+  while ((pos = text.find(digits, pos)) != std::string::npos) {
+    const bool before = pos > 0 && std::isdigit(static_cast<unsigned char>(text[pos - 1]));
+    const size_t end = pos + digits.size();
+    const bool after = end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]));
+    if (!before && !after) {
+      std::vector<std::pair<std::string, bool>> out;
+      if (pos > 0) out.emplace_back(text.substr(0, pos), false);
+      out.emplace_back(digits, true);
+      if (end < text.size()) out.emplace_back(text.substr(end), false);
+      return out;
+    }
+    pos = end;
+  }
+  return {{text, false}};
+}
+
+std::string CleanText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t') continue;
+    // U+FFFE and U+FFFF are not allowed in XML.
+    if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        static_cast<unsigned char>(text[i + 2]) >= 0xBE) {
+      i += 2;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace PdfSdk::Word

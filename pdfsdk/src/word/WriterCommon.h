@@ -1,0 +1,58 @@
+#pragma once
+// What the DOCX, RTF and HTML writers share: page margins from the layout,
+// list numbering across paragraphs, page numbers in headers and footers.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layout/Layout.h"
+
+namespace PdfSdk::Word {
+
+struct Margins {
+  float left = 72, right = 72, top = 72, bottom = 72;
+  float header = 36, footer = 36;  // distance of header and footer from the edge
+};
+
+Margins MarginsOf(const Layout::PageLayout& layout);
+// A section keeps its first page's left margin (indents are measured from it)
+// and otherwise the smallest margins of its pages, so no page's content has
+// to move to a page of its own.
+void Widen(Margins& section, const Margins& page);
+
+struct ListLevel {
+  bool set = false;
+  Layout::ListKind kind = Layout::ListKind::Bullet;
+  std::string numFormat;  // "bullet" for bullets
+  std::string text;       // level text with %N for the number: "%1.", "(%2)", "•"
+  int start = 1;
+};
+
+struct ListInstance {
+  std::array<ListLevel, 9> levels;
+};
+
+// Decides which list a list paragraph belongs to: a numbered item continues
+// a list only when its number is the next one, so the numbers a word
+// processor shows are the numbers of the source.
+class ListTracker {
+ public:
+  // Index of the list instance (0-based) for this paragraph.
+  int Place(const Layout::ListInfo& info);
+  const std::vector<ListInstance>& Instances() const { return instances_; }
+
+ private:
+  std::vector<ListInstance> instances_;
+  int current_ = -1;
+  std::array<int, 9> last_{};  // last number shown per level, 0 = none yet
+};
+
+// Splits text around the first stand-alone occurrence of the page number:
+// pieces in order, true for the piece that is the number.
+std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number);
+
+// Text of a run fit for XML: control characters other than tab dropped.
+std::string CleanText(const std::string& text);
+
+}  // namespace PdfSdk::Word

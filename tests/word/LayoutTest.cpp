@@ -1,0 +1,186 @@
+// Layout analysis on hand-built page models, and the helpers the writers
+// share: cases a fixture PDF shows less directly.
+#include <gtest/gtest.h>
+
+#include "layout/Analyse.h"
+#include "layout/Paragraphs.h"
+#include "model/FontNames.h"
+#include "word/WriterCommon.h"
+
+using namespace PdfSdk;
+using namespace PdfSdk::Layout;
+
+namespace {
+
+// A page whose characters are 0.5 em wide; text is placed by baseline.
+struct PageMaker {
+  Model::Page page;
+  PageMaker() {
+    page.width = 612;
+    page.height = 792;
+    page.fonts.push_back(Model::DescribeFont("Times-Roman", false, false, false, true));
+  }
+  void Text(float x, float baseline, const std::string& text, float size = 10) {
+    Model::TextLine line;
+    for (char c : text) {
+      Model::Char ch;
+      ch.code = static_cast<unsigned char>(c);
+      ch.size = size;
+      ch.baseline = baseline;
+      ch.box = {x, baseline - 0.8f * size, x + 0.5f * size, baseline + 0.2f * size};
+      x += 0.5f * size;
+      line.box.Include(ch.box);
+      line.chars.push_back(ch);
+    }
+    page.lines.push_back(line);
+  }
+  PageLayout Analyse() {
+    PreparedPage prepared = Prepare(page);
+    DocumentStats stats;
+    return Layout::Analyse(prepared, nullptr, nullptr, stats);
+  }
+};
+
+std::vector<std::string> Texts(const PageLayout& layout) {
+  std::vector<std::string> out;
+  for (const Block& b : layout.blocks)
+    if (b.kind == BlockKind::Paragraph) out.push_back(b.paragraph.Text());
+  return out;
+}
+
+TEST(ListMarker, RecognisesMarkersAndNothingElse) {
+  struct Case {
+    const char* text;
+    ListKind kind;
+    const char* format;
+    int value;
+  } cases[] = {
+      {"\xE2\x80\xA2 item", ListKind::Bullet, "", 0},
+      {"- item", ListKind::Bullet, "", 0},
+      {"3. item", ListKind::Number, "decimal", 3},
+      {"12) item", ListKind::Number, "decimal", 12},
+      {"(b) item", ListKind::Number, "lowerLetter", 2},
+      {"iv. item", ListKind::Number, "lowerRoman", 4},
+      {"C. item", ListKind::Number, "upperLetter", 3},
+      {"1.2 Scope", ListKind::None, "", 0},
+      {"2020. was a year", ListKind::None, "", 0},
+      {"-5 degrees", ListKind::None, "", 0},
+      {"word. next", ListKind::None, "", 0},
+  };
+  for (const Case& c : cases) {
+    ListInfo info;
+    const size_t taken = ParseListMarker(c.text, info);
+    EXPECT_EQ(info.kind, c.kind) << c.text;
+    if (c.kind == ListKind::None) {
+      EXPECT_EQ(taken, 0u) << c.text;
+      continue;
+    }
+    EXPECT_EQ(std::string(c.text).substr(taken), "item") << c.text;
+    if (c.kind == ListKind::Number) {
+      EXPECT_EQ(info.numFormat, c.format) << c.text;
+      EXPECT_EQ(info.value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(ListTracker, NumbersContinueOnlyWhenTheyFollowOn) {
+  Word::ListTracker tracker;
+  auto number = [](int value, int level = 0) {
+    ListInfo li;
+    li.kind = ListKind::Number;
+    li.numFormat = "decimal";
+    li.suffix = ".";
+    li.value = value;
+    li.level = level;
+    return li;
+  };
+  const int a = tracker.Place(number(1));
+  EXPECT_EQ(tracker.Place(number(2)), a);
+  EXPECT_EQ(tracker.Place(number(1, 1)), a);  // nested
+  EXPECT_EQ(tracker.Place(number(3)), a);     // back out, continues
+  const int b = tracker.Place(number(1));     // starts again
+  EXPECT_NE(b, a);
+  const int c = tracker.Place(number(7));  // a gap in the numbers
+  EXPECT_NE(c, b);
+  EXPECT_EQ(tracker.Instances()[c].levels[0].start, 7);
+  EXPECT_EQ(tracker.Instances()[a].levels[0].text, "%1.");
+  EXPECT_EQ(tracker.Instances()[a].levels[1].text, "%2.");
+}
+
+TEST(PageNumber, OnlyAStandAloneNumberBecomesAField) {
+  using Pieces = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(Word::SplitPageNumber("Page 7 of 12", 7),
+            (Pieces{{"Page ", false}, {"7", true}, {" of 12", false}}));
+  EXPECT_EQ(Word::SplitPageNumber("Report 2017 - 7", 7),
+            (Pieces{{"Report 2017 - ", false}, {"7", true}}));
+  EXPECT_EQ(Word::SplitPageNumber("Chapter 17", 7), (Pieces{{"Chapter 17", false}}));
+}
+
+TEST(FontNames, FamiliesAndStylesFromPostScriptNames) {
+  struct Case {
+    const char* name;
+    const char* family;
+    bool bold, italic, mono;
+  } cases[] = {
+      {"TimesNewRomanPS-BoldItalicMT", "Times New Roman", true, true, false},
+      {"Helvetica-Oblique", "Arial", false, true, false},
+      {"ArialMT", "Arial", false, false, false},
+      {"CourierNewPSMT", "Courier New", false, false, true},
+      {"Calibri,Bold", "Calibri", true, false, false},
+      {"Boldini", "Boldini", false, false, false},
+  };
+  for (const Case& c : cases) {
+    const Model::Font f = Model::DescribeFont(c.name, false, false, false, false);
+    EXPECT_EQ(f.family, c.family) << c.name;
+    EXPECT_EQ(f.bold, c.bold) << c.name;
+    EXPECT_EQ(f.italic, c.italic) << c.name;
+    EXPECT_EQ(f.monospace, c.mono) << c.name;
+  }
+}
+
+TEST(ReadingOrder, ColumnsAreReadOneAfterTheOther) {
+  PageMaker m;
+  m.Text(72, 80, "A heading that runs across the whole width of the page body", 14);
+  // Left column with five lines, right column with three, starting lower.
+  for (int i = 0; i < 5; ++i)
+    m.Text(72, 120 + 12 * i, "left column words line " + std::to_string(i) + " xxxx");
+  for (int i = 0; i < 3; ++i)
+    m.Text(330, 132 + 12 * i, "right column words line " + std::to_string(i) + " xx");
+  const auto texts = Texts(m.Analyse());
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_NE(texts[0].find("A heading"), std::string::npos);
+  size_t left = std::string::npos, right = std::string::npos;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].find("left column words line 4") != std::string::npos) left = i;
+    if (texts[i].find("right column words line 0") != std::string::npos) right = i;
+  }
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(right, std::string::npos);
+  EXPECT_LT(left, right);
+}
+
+TEST(ReadingOrder, OneWideGapIsNoGutter) {
+  PageMaker m;
+  // A justified paragraph whose middle line MuPDF would split at a wide gap.
+  m.Text(72, 100, "The first line of a paragraph that fills the column");
+  m.Text(72, 112, "second line ends a sentence.");
+  m.Text(72 + 0.5f * 10 * 28 + 10, 112, "Then another starts");
+  m.Text(72, 124, "and the third line closes the whole paragraph here");
+  const auto texts = Texts(m.Analyse());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("sentence. Then another starts and the third"), std::string::npos)
+      << texts[0];
+}
+
+TEST(Paragraphs, BreaksWhereTheNextWordWouldHaveFit) {
+  PageMaker m;
+  m.Text(72, 100, "A line that reaches across the full measure of text");
+  m.Text(72, 112, "Short ending line.");
+  m.Text(72, 124, "Another paragraph starts here and runs a long way");
+  m.Text(72, 136, "to its end.");
+  const auto texts = Texts(m.Analyse());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "A line that reaches across the full measure of text Short ending line.");
+}
+
+}  // namespace

@@ -1,0 +1,502 @@
+// The word-processing and HTML converters on a document of known structure:
+// what a user finds when opening the result.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Fixtures.h"
+#include "pdfsdk/Status.h"
+#include "pdfsdk/WordConverters.h"
+
+namespace fs = std::filesystem;
+using namespace PdfSdk;
+
+namespace {
+
+template <class Base>
+class Recording : public Base {
+ public:
+  std::vector<ProgressEventArgs> events;
+  int cancelAtPage = -1;
+  int Status() const { return this->GetResults().at(0).Status(); }
+  std::string Path() const {
+    const auto& paths = this->GetResults().at(0).GetPaths();
+    return paths.empty() ? std::string() : paths.front();
+  }
+
+ protected:
+  void OnProgress(const ProgressEventArgs& args) override {
+    events.push_back(args);
+    if (std::string(args.StatusDescription) == kPhasePage && args.Progress == cancelAtPage)
+      this->Cancel();
+  }
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/word-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> List() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Convert(const std::string& source, const std::string& folder, int outputType,
+                    int mode = 0) {
+  Recording<PdfToWordConverterBase> c;
+  c.SetOutputType(outputType);
+  c.SetReconstructionMode(mode);
+  c.AddSourceFile(source);
+  c.SetOutputDirectory(folder);
+  c.Convert();
+  EXPECT_EQ(c.Status(), StatusCode::Success);
+  return c.Path();
+}
+
+// The body of a DOCX as a reader meets it.
+struct BodyItem {
+  bool table = false;
+  std::string text, style;
+  int numId = 0;
+  pugi::xml_node node;
+};
+
+std::string TextOf(pugi::xml_node n) {
+  std::string out;
+  for (pugi::xpath_node t : n.select_nodes(".//w:t")) out += t.node().text().get();
+  return out;
+}
+
+std::vector<BodyItem> Body(const pugi::xml_document& doc) {
+  std::vector<BodyItem> items;
+  for (pugi::xml_node n : doc.child("w:document").child("w:body").children()) {
+    BodyItem item;
+    item.node = n;
+    item.table = std::string(n.name()) == "w:tbl";
+    if (!item.table && std::string(n.name()) != "w:p") continue;
+    item.text = TextOf(n);
+    item.style = n.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+    item.numId = n.child("w:pPr").child("w:numPr").child("w:numId").attribute("w:val").as_int();
+    items.push_back(item);
+  }
+  return items;
+}
+
+int Find(const std::vector<BodyItem>& items, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < items.size(); ++i)
+    if (!items[i].table && items[i].text.find(text) != std::string::npos)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// Checks an OOXML package: well-formed parts, content types for every part,
+// relationships that resolve.
+void ExpectSoundPackage(const std::map<std::string, std::string>& parts) {
+  ASSERT_TRUE(parts.count("[Content_Types].xml"));
+  pugi::xml_document types;
+  ASSERT_TRUE(types.load_string(parts.at("[Content_Types].xml").c_str()));
+  std::set<std::string> defaults, overrides;
+  for (pugi::xml_node d : types.child("Types").children("Default"))
+    defaults.insert(d.attribute("Extension").value());
+  for (pugi::xml_node o : types.child("Types").children("Override"))
+    overrides.insert(o.attribute("PartName").value());
+  for (const auto& [name, data] : parts) {
+    if (name == "[Content_Types].xml") continue;
+    const std::string ext = name.substr(name.find_last_of('.') + 1);
+    EXPECT_TRUE(defaults.count(ext) || overrides.count("/" + name))
+        << name << " has no content type";
+    if (ext == "xml" || ext == "rels") {
+      pugi::xml_document doc;
+      EXPECT_TRUE(doc.load_buffer(data.data(), data.size())) << name << " is not well-formed";
+    }
+    if (ext != "rels") continue;
+    // "word/_rels/document.xml.rels" -> targets relative to "word/".
+    const std::string base = name.substr(0, name.find("_rels/"));
+    pugi::xml_document rels;
+    rels.load_buffer(data.data(), data.size());
+    for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
+      if (std::string(r.attribute("TargetMode").value()) == "External") continue;
+      const std::string target = base + r.attribute("Target").value();
+      EXPECT_TRUE(parts.count(target)) << name << " points at missing " << target;
+    }
+  }
+  for (const std::string& o : overrides) EXPECT_TRUE(parts.count(o.substr(1))) << o;
+  ASSERT_TRUE(parts.count("_rels/.rels"));
+  EXPECT_NE(parts.at("_rels/.rels").find("word/document.xml"), std::string::npos);
+}
+
+void ExpectPythonDocxOpens(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import sys, docx; docx.Document(sys.argv[1])' '" + path + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "python-docx cannot open " << path;
+}
+
+class StructureDocument : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    source_ = *dir_ / "report.pdf";
+    wordtest::WriteStructureDocument(source_);
+    docx_ = Convert(source_, dir_->path(), PdfToWordConverterBase::kOutputDocx);
+    parts_ = new std::map<std::string, std::string>(wordtest::ReadZip(docx_));
+    document_ = new pugi::xml_document;
+    document_->load_string(parts_->at("word/document.xml").c_str());
+  }
+  static void TearDownTestSuite() {
+    delete document_;
+    delete parts_;
+    delete dir_;
+  }
+  static inline TempDir* dir_ = nullptr;
+  static inline std::string source_, docx_;
+  static inline std::map<std::string, std::string>* parts_ = nullptr;
+  static inline pugi::xml_document* document_ = nullptr;
+};
+
+TEST_F(StructureDocument, DocxIsASoundPackageThatOpens) {
+  EXPECT_EQ(fs::path(docx_).filename(), "report.docx");
+  ExpectSoundPackage(*parts_);
+  ExpectPythonDocxOpens(docx_);
+}
+
+TEST_F(StructureDocument, ParagraphsHeadingsAndListsInReadingOrder) {
+  const auto body = Body(*document_);
+  const int title = Find(body, "Quarterly Report");
+  const int intro = Find(body, "Introduction");
+  const int para = Find(body, "This report describes");
+  ASSERT_GE(title, 0);
+  ASSERT_GE(intro, 0);
+  ASSERT_GE(para, 0);
+  EXPECT_EQ(body[title].style, "Heading1");
+  EXPECT_EQ(body[intro].style, "Heading2");
+  EXPECT_LT(title, intro);
+  EXPECT_LT(intro, para);
+  // Lines joined into one paragraph; the hyphen that split a word is gone.
+  EXPECT_NE(body[para].text.find("two quarters period in some detail"), std::string::npos);
+  EXPECT_NE(body[para].text.find("conversion specialists"), std::string::npos);
+  EXPECT_NE(body[para].text.find("holds here."), std::string::npos);
+  bool superscript = false;
+  for (pugi::xpath_node r : body[para].node.select_nodes("w:r"))
+    if (TextOf(r.node()) == "2")
+      superscript =
+          std::string(r.node().child("w:rPr").child("w:vertAlign").attribute("w:val").value()) ==
+          "superscript";
+  EXPECT_TRUE(superscript);
+
+  pugi::xml_document numbering;
+  numbering.load_string(parts_->at("word/numbering.xml").c_str());
+  auto formatOf = [&](int numId) {
+    const std::string abs =
+        numbering.child("w:numbering")
+            .find_child_by_attribute("w:num", "w:numId", std::to_string(numId).c_str())
+            .child("w:abstractNumId")
+            .attribute("w:val")
+            .value();
+    pugi::xml_node lvl =
+        numbering.child("w:numbering")
+            .find_child_by_attribute("w:abstractNum", "w:abstractNumId", abs.c_str())
+            .child("w:lvl");
+    return std::string(lvl.child("w:numFmt").attribute("w:val").value());
+  };
+  const char* bullets[] = {"First bullet item", "Second bullet item", "Third bullet item"};
+  const char* steps[] = {"Collect the data", "Check the totals", "Publish the report"};
+  int last = para;
+  for (int k = 0; k < 3; ++k) {
+    const int b = Find(body, bullets[k]);
+    ASSERT_GT(b, last) << bullets[k];
+    EXPECT_EQ(body[b].text, bullets[k]) << "the marker belongs to the numbering, not the text";
+    EXPECT_EQ(body[b].numId, body[Find(body, bullets[0])].numId);
+    EXPECT_EQ(formatOf(body[b].numId), "bullet");
+    last = b;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int s = Find(body, steps[k]);
+    ASSERT_GT(s, last) << steps[k];
+    EXPECT_EQ(body[s].numId, body[Find(body, steps[0])].numId);
+    EXPECT_EQ(formatOf(body[s].numId), "decimal");
+    last = s;
+  }
+  EXPECT_NE(body[last].numId, body[Find(body, bullets[0])].numId);
+
+  // Page 2: the left column is read before the right one.
+  const int details = Find(body, "Regional Details");
+  const int left = Find(body, "Northern offices reported strong demand");
+  const int right = Find(body, "Southern offices saw a slower start");
+  ASSERT_GT(details, last);
+  EXPECT_EQ(body[details].style, "Heading2");
+  ASSERT_GT(left, details);
+  ASSERT_GT(right, left);
+  EXPECT_NE(body[left].text.find("the next quarter as well."), std::string::npos);
+
+  // Page 3: Chinese without spaces between characters or lines.
+  const std::string cjk =
+      "\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE6\x9C\xAC\xE6\xB5\x8B\xE8\xAF\x95\xE4\xB8\x80";
+  const int chinese = Find(body, cjk);
+  ASSERT_GT(chinese, right);
+  EXPECT_EQ(body[chinese].text.find(' '), std::string::npos);
+  EXPECT_NE(body[chinese].text.find("\xE5\x9C\xB0\xE7\xAC\xAC\xE4\xBA\x8C\xE8\xA1\x8C"),
+            std::string::npos);
+
+  // Page 4 is shown rotated: landscape, upright text in order.
+  const int turned = Find(body, "Rotated page heading");
+  const int turnedText = Find(body, "Text on a page that is shown turned.");
+  ASSERT_GT(turned, chinese);
+  EXPECT_GT(turnedText, turned);
+  pugi::xml_node finalSection = document_->child("w:document").child("w:body").child("w:sectPr");
+  EXPECT_GT(finalSection.child("w:pgSz").attribute("w:w").as_int(),
+            finalSection.child("w:pgSz").attribute("w:h").as_int());
+  EXPECT_STREQ(finalSection.child("w:pgSz").attribute("w:orient").value(), "landscape");
+  pugi::xpath_node earlier = document_->select_node("//w:p/w:pPr/w:sectPr/w:pgSz");
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier.node().attribute("w:w").as_int(), 12240);
+  EXPECT_EQ(earlier.node().attribute("w:h").as_int(), 15840);
+}
+
+TEST_F(StructureDocument, TablesKeepRowsColumnsMergesAndBorders) {
+  const auto body = Body(*document_);
+  std::vector<pugi::xml_node> tables;
+  for (const BodyItem& item : body)
+    if (item.table) tables.push_back(item.node);
+  ASSERT_EQ(tables.size(), 2u);
+
+  struct Expect {
+    int rows, cols;
+    const char* border;
+    std::vector<std::vector<std::string>> cells;  // per row, the cells' texts
+  } expects[2] = {
+      {4,
+       3,
+       "single",
+       {{"Region", "Sales"},
+        {"Area", "Q1", "Q2"},
+        {"North", "120", "135"},
+        {"South", "98", "101"}}},
+      {4,
+       3,
+       "nil",
+       {{"Item", "Count", "Price"},
+        {"Apples", "12", "3.50"},
+        {"Pears", "7", "4.10"},
+        {"Plums", "30", "2.20"}}},
+  };
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    pugi::xml_node tbl = tables[t];
+    EXPECT_EQ(static_cast<int>(tbl.child("w:tblGrid").select_nodes("w:gridCol").size()),
+              expects[t].cols);
+    EXPECT_STREQ(
+        tbl.child("w:tblPr").child("w:tblBorders").child("w:insideV").attribute("w:val").value(),
+        expects[t].border);
+    std::vector<std::vector<std::string>> cells;
+    for (pugi::xml_node tr : tbl.children("w:tr")) {
+      cells.emplace_back();
+      for (pugi::xml_node tc : tr.children("w:tc")) cells.back().push_back(TextOf(tc));
+    }
+    EXPECT_EQ(cells, expects[t].cells);
+  }
+  // The merged heading spans the second and third columns.
+  pugi::xml_node sales = tables[0].child("w:tr").child("w:tc").next_sibling("w:tc");
+  EXPECT_EQ(sales.child("w:tcPr").child("w:gridSpan").attribute("w:val").as_int(), 2);
+}
+
+TEST_F(StructureDocument, ImageIsEmbeddedWhereItStood) {
+  const auto body = Body(*document_);
+  const int after = Find(body, "The image above shows the regional trend.");
+  ASSERT_GT(after, 0);
+  pugi::xml_node blip = body[after - 1].node.select_node(".//a:blip").node();
+  ASSERT_TRUE(blip) << "the image comes right before the paragraph below it";
+  const std::string id = blip.attribute("r:embed").value();
+  pugi::xml_document rels;
+  rels.load_string(parts_->at("word/_rels/document.xml.rels").c_str());
+  const std::string target = rels.child("Relationships")
+                                 .find_child_by_attribute("Relationship", "Id", id.c_str())
+                                 .attribute("Target")
+                                 .value();
+  ASSERT_TRUE(parts_->count("word/" + target)) << target;
+  EXPECT_EQ(parts_->at("word/" + target).substr(1, 3), "PNG");
+  // 200 x 150 points as placed.
+  pugi::xml_node extent = body[after - 1].node.select_node(".//wp:extent").node();
+  EXPECT_EQ(extent.attribute("cx").as_llong(), 200LL * 12700);
+  EXPECT_EQ(extent.attribute("cy").as_llong(), 150LL * 12700);
+}
+
+TEST_F(StructureDocument, RunningHeaderAndFooterLeaveTheBody) {
+  const std::string& header = parts_->at("word/header1.xml");
+  const std::string& footer = parts_->at("word/footer1.xml");
+  EXPECT_NE(header.find("Texavo Test Document"), std::string::npos);
+  EXPECT_NE(footer.find("w:fldSimple w:instr=\" PAGE \""), std::string::npos);
+  const std::string body = TextOf(document_->child("w:document"));
+  EXPECT_EQ(body.find("Texavo Test Document"), std::string::npos);
+  EXPECT_EQ(body.find("Page 2"), std::string::npos);
+}
+
+TEST_F(StructureDocument, RtfCarriesTheSameText) {
+  TempDir out;
+  const std::string rtfPath = Convert(source_, out.path(), PdfToWordConverterBase::kOutputRtf);
+  EXPECT_EQ(fs::path(rtfPath).filename(), "report.rtf");
+  const std::string rtf = ReadFile(rtfPath);
+  ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+    } else if (rtf[i] == '{') {
+      ++depth;
+    } else if (rtf[i] == '}') {
+      ASSERT_GE(--depth, 0);
+    }
+  }
+  EXPECT_EQ(depth, 0) << "groups are balanced";
+  const std::string text = wordtest::RtfText(rtf);
+  size_t at = 0;
+  for (const BodyItem& item : Body(*document_)) {
+    if (item.table || item.text.empty()) continue;
+    const size_t found = text.find(item.text, at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << item.text;
+    if (found != std::string::npos) at = found + item.text.size();
+  }
+  for (const char* cell : {"Region", "Sales", "South", "Plums", "2.20"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell;
+  EXPECT_NE(rtf.find("\\pngblip"), std::string::npos);
+  EXPECT_NE(rtf.find("\\lndscpsxn"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\header "), std::string::npos);
+}
+
+TEST_F(StructureDocument, ExactModeFramesEveryBlock) {
+  TempDir out;
+  const std::string path = Convert(source_, out.path(), PdfToWordConverterBase::kOutputDocx, 1);
+  const auto parts = wordtest::ReadZip(path);
+  ExpectSoundPackage(parts);
+  ExpectPythonDocxOpens(path);
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  int framed = 0;
+  for (const BodyItem& item : Body(doc)) {
+    if (item.table || item.text.empty()) continue;
+    EXPECT_TRUE(item.node.child("w:pPr").child("w:framePr")) << item.text;
+    ++framed;
+  }
+  EXPECT_GT(framed, 10);
+  EXPECT_TRUE(doc.select_node("//w:tblpPr"));
+  EXPECT_TRUE(doc.select_node("//wp:anchor"));
+}
+
+TEST_F(StructureDocument, HtmlHasTheStructureAndImagesBeside) {
+  TempDir out;
+  Recording<PdfToHtmlConverterBase> c;
+  c.AddSourceFile(source_);
+  c.SetOutputDirectory(out.path());
+  c.SetOverwriteMode(1);
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  EXPECT_EQ(fs::path(c.Path()).filename(), "report.html");
+  const std::string html = ReadFile(c.Path());
+  for (const char* tag :
+       {"<h1", "<h2", "<ul>", "<ol type=\"1\" start=\"1\">", "<li", "<table class=\"ruled\">",
+        "colspan=\"2\"", "Northern offices", "<img src=\"report_files/image1.png\""})
+    EXPECT_NE(html.find(tag), std::string::npos) << tag;
+  EXPECT_EQ(html.find("Texavo Test Document"), std::string::npos);
+  const std::string png = ReadFile(out / "report_files/image1.png");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+class TextDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = dir_ / "pages.pdf";
+    wordtest::WriteTextDocument(source_, 3);
+  }
+  TempDir dir_;
+  std::string source_;
+};
+
+TEST_F(TextDocument, ProgressPerPageAndAFreeName) {
+  TempDir out;
+  std::ofstream(out / "pages.docx") << "keep me";
+  Recording<PdfToWordConverterBase> c;
+  c.AddSourceFile(source_);
+  c.SetOutputDirectory(out.path());
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  EXPECT_EQ(fs::path(c.Path()).filename(), "pages (2).docx");
+  EXPECT_EQ(ReadFile(out / "pages.docx"), "keep me");
+  std::vector<int> pages;
+  for (const auto& e : c.events)
+    if (std::string(e.StatusDescription) == kPhasePage) {
+      EXPECT_EQ(e.MaxProgress, 3);
+      pages.push_back(e.Progress);
+    }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(std::string(c.events.back().StatusDescription), kPhaseWriting);
+  EXPECT_EQ(c.events.back().Progress, 100);
+}
+
+TEST_F(TextDocument, PageRangeConvertsOnlyThosePages) {
+  TempDir out;
+  Recording<PdfToWordConverterBase> c;
+  c.AddSourceFile(source_);
+  c.SetOutputDirectory(out.path());
+  c.SetPageRange(*PageRange::Parse("2"));
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  const std::string doc = wordtest::ReadZip(c.Path()).at("word/document.xml");
+  EXPECT_NE(doc.find("Section 2"), std::string::npos);
+  EXPECT_EQ(doc.find("Section 1"), std::string::npos);
+  EXPECT_EQ(doc.find("Section 3"), std::string::npos);
+  // One page: no break inside the document.
+  EXPECT_EQ(doc.find("pageBreakBefore"), std::string::npos);
+}
+
+TEST_F(TextDocument, CancelledOrFailedConversionsLeaveNothing) {
+  TempDir out;
+  Recording<PdfToWordConverterBase> cancelled;
+  cancelled.cancelAtPage = 1;
+  cancelled.AddSourceFile(source_);
+  cancelled.SetOutputDirectory(out.path());
+  cancelled.Convert();
+  EXPECT_EQ(cancelled.Status(), StatusCode::Cancelled);
+
+  std::ofstream(dir_ / "fake.pdf") << "this is not a PDF";
+  Recording<PdfToWordConverterBase> broken;
+  broken.AddSourceFile(dir_ / "fake.pdf");
+  broken.SetOutputDirectory(out.path());
+  broken.Convert();
+  EXPECT_EQ(broken.Status(), StatusCode::Failed);
+
+  Recording<PdfToWordConverterBase> unknownType;
+  unknownType.SetOutputType(2);
+  unknownType.AddSourceFile(source_);
+  unknownType.SetOutputDirectory(out.path());
+  unknownType.Convert();
+  EXPECT_EQ(unknownType.Status(), StatusCode::Failed);
+  EXPECT_TRUE(out.List().empty());
+}
+
+}  // namespace
