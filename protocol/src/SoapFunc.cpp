@@ -23,6 +23,8 @@ class CallContext {
     soap_.recv_timeout = 3;
     soap_.send_timeout = 3;
     soap_.accept_timeout = 3;
+    // A server that hangs up early must not end the caller with SIGPIPE.
+    soap_.socket_flags = MSG_NOSIGNAL;
   }
   ~CallContext() {
     soap_destroy(&soap_);

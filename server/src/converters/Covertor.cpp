@@ -1,0 +1,177 @@
+#include "converters/Covertor.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <exception>
+
+#include "ConvertStatus.h"
+#include "WriteLog.h"
+#include "converters/CreateConvertor.h"
+#include "converters/ToolKit.h"
+#include "pdfsdk/PdfDocument.h"
+#include "pdfsdk/Status.h"
+
+namespace {
+
+bool Contains(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  const std::string_view bv(b);
+  return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+void CCovertor::GetPageCount(const std::string& path, const std::string& password, int* count,
+                             int* errorCode, std::string* errorMsg) {
+  *errorCode = 0;
+  *count = 0;
+  errorMsg->clear();
+  try {
+    PdfSdk::Pdf::PdfDocument document(path);
+    document.Open(password);
+    *count = static_cast<int>(document.GetPages().size());
+    document.Close();
+  } catch (const std::exception& e) {
+    *errorMsg = e.what();
+    *errorCode = Contains(*errorMsg, "password protected") ? 1
+                 : Contains(*errorMsg, "cannot be opened") ? 2
+                                                           : 3;
+    *count = 0;
+  } catch (...) {
+    // Not a success: the document was not counted.
+    *errorCode = 3;
+    *count = 0;
+  }
+}
+
+void CCovertor::CheckPassword(const std::string& path, const std::string& password, int* errorCode,
+                              std::string* errorMsg) {
+  *errorCode = 0;
+  errorMsg->clear();
+  try {
+    PdfSdk::Pdf::PdfDocument document(path);
+    document.Open(password);
+    document.Close();
+  } catch (const std::exception& e) {
+    *errorMsg = e.what();
+    *errorCode = Contains(*errorMsg, "password protected")   ? 1
+                 : Contains(*errorMsg, "BadDataOpeningFile") ? 2
+                                                             : 3;
+  } catch (...) {
+    // Not a success: the document did not open.
+    *errorCode = 3;
+  }
+}
+
+// The four phases each fill a quarter of 0-100; "pageInfo" counts pages. A page
+// event without a maximum leaves the progress as it is.
+int CCovertor::ProgressFor(const std::string& description, int progress, int maxProgress,
+                           int current) {
+  if (EqualsNoCase(description, "PDFPreScanInfoText")) return progress / 4;
+  if (EqualsNoCase(description, "PDFLoadingInfoText")) return progress / 4 + 25;
+  if (EqualsNoCase(description, "PDFConvertingInfoText")) return progress / 4 + 50;
+  if (EqualsNoCase(description, "WritingFileMessage")) return progress / 4 + 75;
+  if (EqualsNoCase(description, "pageInfo")) {
+    if (maxProgress <= 0) return current;
+    return static_cast<int>(progress * 100.0 / maxProgress);
+  }
+  return current;
+}
+
+bool CCovertor::OnProgress(const std::string& description, int progress, int maxProgress) {
+  ConvertStatus& status = g_ConvertStatus();
+  status.SetProgress(ProgressFor(description, progress, maxProgress, status.Progress()));
+  return manager_ && manager_->IsCancelRequested();
+}
+
+bool CCovertor::CheckPageRange(const ConversionItem& item,
+                               std::optional<PdfSdk::PageRange>* range) {
+  range->reset();
+  if (item.convertRange.empty()) return true;
+  int count = 0;
+  int errorCode = 0;
+  std::string errorMsg;
+  // A document that cannot be opened counts 0 pages, so any range fails.
+  GetPageCount(item.filePath, item.passWord, &count, &errorCode, &errorMsg);
+  *range = PdfSdk::PageRange::Parse(item.convertRange);
+  const int last = *range ? (*range)->Last() : -1;
+  return last >= 0 && last <= count;
+}
+
+void CCovertor::Convert(const ConversionItem& item, const std::string& outFolder) {
+  if (!manager_) return;
+  currentId_ = item.id;
+  std::string workFolder;
+  std::string workFile;
+  int result;
+  try {
+    std::optional<PdfSdk::PageRange> range;
+    if (!item.bConvertToPDF && !CheckPageRange(item, &range)) {
+      WriteLog("CCovertor::Convert page range \"%s\" rejected", item.convertRange.c_str());
+      manager_->SetItemResult(item.id, 8);
+      g_ConvertStatus().SetErrorCode(8);
+      return;
+    }
+    result = DoConvert(item.filePath, outFolder, item.passWord, range);
+    if (!item.bConvertToPDF && result == PdfSdk::StatusCode::NeedsRepair) {
+      result = RetryOnWorkingCopy(item, outFolder, range, &workFolder, &workFile);
+    }
+  } catch (const std::exception& e) {
+    WriteLog("CCovertor::Convert %s", e.what());
+    result = 2;
+  } catch (...) {
+    result = 2;
+  }
+  manager_->SetItemResult(item.id, result);
+  if (!workFile.empty()) ::unlink(workFile.c_str());
+  if (!workFolder.empty()) ::rmdir(workFolder.c_str());
+  g_ConvertStatus().SetErrorCode(result);
+}
+
+int CCovertor::RetryOnWorkingCopy(const ConversionItem& item, const std::string& outFolder,
+                                  const std::optional<PdfSdk::PageRange>& range,
+                                  std::string* workFolder, std::string* workFile) {
+  if (!ToolKit::Get() || !PrepareCopy(item.filePath, item.passWord, workFolder, workFile)) {
+    return PdfSdk::StatusCode::NeedsRepair;
+  }
+  ToolKit::Release();
+  // A fresh converter for the copy: an SDK converter keeps every source ever
+  // added to it, and would convert the damaged original again.
+  const auto retry = CreateConvertor(manager_);
+  if (!retry) return PdfSdk::StatusCode::NeedsRepair;
+  retry->currentId_ = currentId_;
+  WriteLog("CCovertor::Convert retrying on a working copy %s", workFile->c_str());
+  return retry->DoConvert(*workFile, outFolder, item.passWord, range);
+}
+
+bool PrepareCopy(const std::string& source, const std::string& password, std::string* workFolder,
+                 std::string* workFile) {
+  marrowkit::IToolKit* kit = ToolKit::Get();
+  const auto separator = source.find_last_of("\\/");
+  // Without a folder the copy would be written over the source itself.
+  if (!kit || separator == std::string::npos) return false;
+  // A new folder of our own (never an existing one, which the clean-up would
+  // remove): the source's folder, the time in seconds and a unique suffix.
+  std::string folder =
+      source.substr(0, separator + 1) + std::to_string(std::time(nullptr)) + "-XXXXXX";
+  if (!::mkdtemp(folder.data())) return false;
+  const std::string target = folder + "/" + source.substr(separator + 1);
+  if (kit->PrepareCopy(source, target, password) != 0) {
+    ::unlink(target.c_str());
+    ::rmdir(folder.c_str());
+    return false;
+  }
+  *workFolder = folder;
+  *workFile = target;
+  return true;
+}

@@ -1,0 +1,19 @@
+#include "converters/PDF2TextConvertor.h"
+
+CPDF2TextConvertor::CPDF2TextConvertor(ConversionManager* manager, const ConversionOptions& options)
+    : CCovertor(manager), CSdkConvertor(manager) {
+  ConfigureTextRecovery(*this, options);
+}
+
+int CPDF2TextConvertor::DoConvert(const std::string& source, const std::string& outFolder,
+                                  const std::string& password,
+                                  const std::optional<PdfSdk::PageRange>& range) {
+  return RunConversion([&] {
+    if (range) SetPageRange(*range);
+    AddSourceFile(source);
+    SetOutputDirectory(outFolder);
+    SetOverwriteMode(1);
+    SetPassword(password);
+    SdkConvert();
+  });
+}

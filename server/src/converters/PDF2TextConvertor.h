@@ -1,0 +1,12 @@
+#pragma once
+// docType 2: UTF-8 text into the output folder.
+#include "converters/SdkConvertor.h"
+#include "pdfsdk/Converters.h"
+
+class CPDF2TextConvertor : public CSdkConvertor<PdfSdk::PdfToTextConverterBase> {
+ public:
+  CPDF2TextConvertor(ConversionManager* manager, const ConversionOptions& options);
+  int DoConvert(const std::string& source, const std::string& outFolder,
+                const std::string& password,
+                const std::optional<PdfSdk::PageRange>& range) override;
+};

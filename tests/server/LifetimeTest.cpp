@@ -1,0 +1,80 @@
+// Start-up, single instance, watchdog and the ways the server process ends.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "ServerHarness.h"
+#include "platform/Endpoint.h"
+#include "protocol/SoapFunc.h"
+
+TEST(Lifetime, ASecondServerExits1AndTheFirstKeepsServing) {
+  ServerHarness server;
+  ASSERT_TRUE(server.StartServing());
+  const int second = server.Start();
+  EXPECT_EQ(server.WaitExit(second, 10000), 1);
+  EXPECT_NE(server.Log().find("]OrrenConverter Runing Now\n"), std::string::npos) << server.Log();
+  CSoapFunc::SetPort(server.Port());
+  std::string out;
+  EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
+}
+
+TEST(Lifetime, WithoutTheFrontEndTheServerExits1WithItsLogLine) {
+  ServerHarness server;
+  ASSERT_TRUE(server.StartServing());
+  server.ReleaseFrontEnd();
+  EXPECT_EQ(server.WaitExit(server.Pid(), 10000), 1);
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("]CSoapThread::Run(void) checkTexavo() false exit(1) jobStatus=-1\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST(Lifetime, CloseEndsTheServerWithExitCode0AndLogLinesHaveTheStampFormat) {
+  ServerHarness server;
+  ASSERT_TRUE(server.StartServing());
+  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  EXPECT_EQ(server.WaitExit(server.Pid(), 5000), 0);
+  EXPECT_FALSE(platform::Endpoint::Find(kServerClass));
+
+  const std::string log = server.Log();
+  const std::regex stamp(R"(\[\d{4}-\d{1,2}-\d{1,2} \d\d:\d\d:\d\d:\d{1,3}\])");
+  const std::regex port(R"(\[[^\]]+\]COrrenConverterApp::ReadConfig\(\) g_port = )" +
+                        std::to_string(server.Port()) + "\n");
+  EXPECT_TRUE(std::regex_search(log, port)) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[^\]]+\]CSoapThread Start\n)"))) << log;
+  EXPECT_TRUE(std::regex_search(log, stamp)) << log;
+}
+
+TEST(Lifetime, WithoutLogLibNothingIsLogged) {
+  ServerHarness server;
+  std::remove((server.Root() + "/data/LumraTexavo/Log/log.lib").c_str());
+  ASSERT_TRUE(server.StartServing());
+  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  EXPECT_EQ(server.WaitExit(server.Pid(), 5000), 0);
+  EXPECT_EQ(server.Log(), "");
+}
+
+TEST(Lifetime, TheEndpointAppearsOnlyOnceThePortIsFree) {
+  ServerHarness server;
+  const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(server.Port()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(blocker, 1), 0);
+
+  ASSERT_GT(server.Start(), 0);
+  EXPECT_FALSE(server.WaitForEndpoint(2000));
+  close(blocker);
+  ASSERT_TRUE(server.WaitForEndpoint(5000));
+  CSoapFunc::SetPort(server.Port());
+  std::string out;
+  EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
+}
