@@ -1,7 +1,9 @@
 #include "ImageSource.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,19 +14,38 @@
 namespace marrowkit {
 namespace {
 
-std::string ReadFile(const std::string& path) {
+// The first limit bytes of the file (all of it by default) and its size.
+std::string ReadFile(const std::string& path, std::uint64_t& fileSize,
+                     std::size_t limit = std::string::npos) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     throw std::runtime_error(std::string("cannot open: ") + std::strerror(errno));
-  std::string data;
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(file);
+    throw std::runtime_error("not a regular file");
+  }
+  fileSize = static_cast<std::uint64_t>(st.st_size);
+  std::string data(std::min<std::uint64_t>(fileSize, limit), '\0');
+  const std::size_t n = std::fread(data.data(), 1, data.size(), file);
   std::fclose(file);
-  if (failed) throw std::runtime_error("cannot read the file");
+  if (n != data.size()) throw std::runtime_error("cannot read the file");
   if (data.empty()) throw std::runtime_error("the file is empty");
   return data;
+}
+
+// A JPEG cut short still has a valid header; its end-of-image marker is
+// missing. Some cameras append data after the marker, hence the window.
+bool HasJpegEnd(const std::string& path, std::uint64_t size) {
+  constexpr std::uint64_t kWindow = 1 << 16;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  const std::uint64_t start = size > kWindow ? size - kWindow : 0;
+  std::string tail(size - start, '\0');
+  const bool read = std::fseek(file, static_cast<long>(start), SEEK_SET) == 0 &&
+                    std::fread(tail.data(), 1, tail.size(), file) == tail.size();
+  std::fclose(file);
+  return read && tail.find("\xFF\xD9") != std::string::npos;
 }
 
 bool StartsWith(const std::string& data, const char* magic, std::size_t length) {
@@ -130,13 +151,23 @@ void CompressRows(PdfImage& image, const std::uint8_t* samples, int components) 
 }
 
 std::vector<PdfImage> LoadImageFile(const std::string& path) {
-  const std::string data = ReadFile(path);
+  // A JPEG goes in unchanged and only its header is needed here: the header
+  // practically always fits in the first block.
+  constexpr std::size_t kHead = 1 << 18;
+  std::uint64_t size = 0;
+  std::string data = ReadFile(path, size, kHead);
   if (StartsWith(data, "\xFF\xD8\xFF", 3)) {
     PdfImage image;
-    if (!ReadJpeg(path, data, image))
-      throw std::runtime_error("the JPEG header is damaged or not 8-bit");
+    if (!ReadJpeg(path, data, size, image) && data.size() < size) {
+      data = ReadFile(path, size);
+      image = PdfImage();
+      if (!ReadJpeg(path, data, size, image)) data.clear();
+    }
+    if (image.filter.empty()) throw std::runtime_error("the JPEG header is damaged or not 8-bit");
+    if (!HasJpegEnd(path, size)) throw std::runtime_error("the JPEG data is incomplete");
     return {image};
   }
+  if (data.size() < size) data = ReadFile(path, size);
   if (StartsWith(data, "\x89PNG\r\n\x1A\n", 8)) return {ReadPng(data)};
   if (StartsWith(data, "\0\0\0\x0CjP  \r\n\x87\n", 12)) return {ReadJpx(path, data, false)};
   if (StartsWith(data, "\xFF\x4F\xFF\x51", 4)) return {ReadJpx(path, data, true)};

@@ -11,8 +11,10 @@ namespace marrowkit {
 // read or does not decode.
 std::vector<PdfImage> LoadImageFile(const std::string& path);
 
-// Format readers used by LoadImageFile; data is the whole file.
-bool ReadJpeg(const std::string& path, const std::string& data, PdfImage& image);
+// Format readers used by LoadImageFile; data is the whole file, or for a
+// JPEG at least its start (false when that holds no complete header).
+bool ReadJpeg(const std::string& path, const std::string& data, std::uint64_t fileSize,
+              PdfImage& image);
 // PNG: passed through (IDAT data with its predictor) when the PDF can show it
 // as it is; decoded and re-encoded otherwise (alpha, transparency keys,
 // interlacing).

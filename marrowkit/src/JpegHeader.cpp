@@ -19,7 +19,8 @@ bool IsStartOfFrame(int marker) {
 
 // Reads what the image dictionary needs from the markers before the scan; the
 // stream itself goes into the PDF byte for byte.
-bool ReadJpeg(const std::string& path, const std::string& data, PdfImage& image) {
+bool ReadJpeg(const std::string& path, const std::string& data, std::uint64_t fileSize,
+              PdfImage& image) {
   if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xFF ||
       static_cast<unsigned char>(data[1]) != 0xD8)
     return false;
@@ -81,7 +82,7 @@ bool ReadJpeg(const std::string& path, const std::string& data, PdfImage& image)
   }
   image.filter = "/DCTDecode";
   image.dataFile = path;
-  image.dataFileSize = data.size();
+  image.dataFileSize = fileSize;
   return true;
 }
 

@@ -82,6 +82,9 @@ FzDocument::FzDocument(const std::string& path, const std::string& password)
   int encrypted = 0;
   char reason[256] = "";
   fz_var(pdf);
+  fz_var(level);
+  fz_var(needsPassword);
+  fz_var(encrypted);
   fz_try(ctx_) {
     pdf = pdf_open_document(ctx_, cpath);
     encrypted = pdf->crypt != nullptr;
@@ -125,6 +128,7 @@ bool FzDocument::WasRepaired() const {
 int FzDocument::PageCount() const {
   int count = -1;
   char reason[256] = "";
+  fz_var(count);
   fz_try(ctx_) { count = fz_count_pages(ctx_, doc_); }
   fz_catch(ctx_) { fz_strlcpy(reason, fz_caught_message(ctx_), sizeof reason); }
   if (count < 0) throw std::runtime_error(std::string("cannot count the pages: ") + reason);

@@ -71,6 +71,7 @@ DecodedImage Unpack(const fz_pixmap* pix, int xres, int yres) {
 int CountImages(const std::uint8_t* data, std::size_t size) {
   fz_context* ctx = ThreadContext();
   int count = 0;
+  fz_var(count);
   fz_try(ctx) {
     switch (KindOf(data, size)) {
       case Kind::Tiff:
@@ -101,6 +102,9 @@ DecodedImage DecodeImage(const std::uint8_t* data, std::size_t size, int index) 
   fz_var(buffer);
   fz_var(image);
   fz_var(pix);
+  fz_var(xres);
+  fz_var(yres);
+  fz_var(failed);
   fz_try(ctx) {
     if (kind == Kind::Tiff) {
       pix = fz_load_tiff_subimage(ctx, data, size, index);
@@ -153,6 +157,8 @@ ImageInfo ProbeImage(const std::uint8_t* data, std::size_t size) {
   char reason[256] = "";
   fz_var(buffer);
   fz_var(image);
+  fz_var(info);
+  fz_var(failed);
   fz_try(ctx) {
     buffer = fz_new_buffer_from_shared_data(ctx, data, size);
     image = fz_new_image_from_buffer(ctx, buffer);

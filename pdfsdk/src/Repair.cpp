@@ -48,6 +48,7 @@ int RewritePdf(const std::string& source, const std::string& target, const std::
   const char* tempPath = out.TempPath().c_str();
   int failed = 0;
   char reason[256] = "";
+  fz_var(failed);
   fz_try(ctx) {
     TouchPages(ctx, document->doc());
     pdf_save_document(ctx, pdf, tempPath, &options);

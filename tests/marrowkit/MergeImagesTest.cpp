@@ -135,9 +135,11 @@ TEST_F(MergeImagesTest, AnUnreadableImageFailsTheWholeMerge) {
   fixtures::Truncate(dir / "good.png", dir / "cut.png", 0.6);
   fixtures::WriteJpeg(dir / "good.jpg", rgb, 0);
   fixtures::Truncate(dir / "good.jpg", dir / "cut.jpg", 0.05);
+  fixtures::Truncate(dir / "good.jpg", dir / "scan-cut.jpg", 0.8);  // header intact
   fixtures::WriteAll(dir / "empty.bmp", "");
   fixtures::WriteAll(dir / "words.tif", "no image in here");
-  for (const std::string bad : {"cut.png", "cut.jpg", "empty.bmp", "words.tif", "missing.png"}) {
+  for (const std::string bad :
+       {"cut.png", "cut.jpg", "scan-cut.jpg", "empty.bmp", "words.tif", "missing.png"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(kit->MergeImages({dir / "good.png", dir / bad}, dir / "out.pdf", nullptr, nullptr),
               0);

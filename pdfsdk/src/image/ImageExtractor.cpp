@@ -49,6 +49,8 @@ int ListImages(FzDocument& document, const std::vector<int>& pages, std::vector<
   for (int page : pages) {
     pdf_obj* resources = nullptr;
     int failed = 0;
+    fz_var(resources);
+    fz_var(failed);
     fz_try(ctx) {
       pdf_obj* pageObject = pdf_lookup_page_obj(ctx, pdf, page - 1);
       resources = pdf_dict_get_inheritable(ctx, pageObject, PDF_NAME(Resources));
@@ -134,6 +136,8 @@ class ExtractWorker : public ItemWorker {
     int tooLarge = 0;
     char reason[256] = "";
     fz_var(ref);
+    fz_var(tooLarge);
+    fz_var(failed);
     fz_try(ctx) {
       ref = pdf_new_indirect(ctx, pdf, num, 0);
       held.image = pdf_load_image(ctx, pdf, ref);

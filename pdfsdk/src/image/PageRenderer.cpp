@@ -64,6 +64,8 @@ class RenderWorker : public ItemWorker {
     char reason[256] = "";
     fz_var(page);
     fz_var(pix);
+    fz_var(scale);
+    fz_var(failed);
     fz_try(ctx) {
       page = fz_load_page(ctx, document_.doc(), pageNumber - 1);
       const fz_rect bounds = fz_bound_page(ctx, page);
