@@ -103,7 +103,9 @@ struct Builder {
     at = Back(text, lastPos);
     const char32_t before = lastPos > 0 ? Decode(text, at) : 0;
     const char32_t first = next.chars.front().code;
-    if ((last == U'-' || last == 0x00AD || last == 0x2010) && IsLetter(before) && IsLower(first)) {
+    // "conver-" + "sion", "OP-" + "TIONAL"; "Jean-" + "Paul" keeps its hyphen.
+    const bool split = IsLetter(before) && IsLetter(first) && IsLower(first) == IsLower(before);
+    if ((last == U'-' || last == 0x00AD || last == 0x2010) && split) {
       text.erase(lastPos);
       return;
     }

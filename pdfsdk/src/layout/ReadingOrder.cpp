@@ -59,6 +59,31 @@ bool Crosses(const Band& band, const std::vector<Interval>& gaps) {
   return false;
 }
 
+// True when every gap has at least `need` items on each side.
+bool BothSides(const Band& band, const std::vector<Interval>& gaps, int need) {
+  for (const Interval& g : gaps) {
+    int left = 0, right = 0;
+    for (const FlowItem& it : band.items) {
+      if (it.box.x1 <= g.x0 + kOverlapTolerance) ++left;
+      if (it.box.x0 >= g.x1 - kOverlapTolerance) ++right;
+    }
+    if (left < need || right < need) return false;
+  }
+  return true;
+}
+
+// True when every column the gaps make holds a fair share of the width.
+bool WideColumns(const Band& band, const std::vector<Interval>& gaps, float bodyWidth) {
+  float x0 = band.items.front().box.x0, x1 = band.items.front().box.x1;
+  for (const FlowItem& it : band.items) x0 = std::min(x0, it.box.x0), x1 = std::max(x1, it.box.x1);
+  float left = x0;
+  for (const Interval& g : gaps) {
+    if (g.x0 - left < 0.2f * bodyWidth) return false;
+    left = g.x1;
+  }
+  return x1 - left >= 0.2f * bodyWidth;
+}
+
 std::vector<Band> Bands(std::vector<FlowItem>& items) {
   std::sort(items.begin(), items.end(),
             [](const FlowItem& a, const FlowItem& b) { return a.box.y0 < b.box.y0; });
@@ -86,11 +111,12 @@ std::vector<Section> Sections(std::vector<Band> bands, float bodyWidth) {
     std::vector<const FlowItem*> own;
     for (const FlowItem& it : band.items) own.push_back(&it);
     std::vector<Interval> bandGaps = GapsOf(own);
-    // A gap in one line alone is a wide space, not a gutter: columns need
-    // the next line to respect it too.
+    // A gap in one line alone is a wide space or a label set apart, not a
+    // gutter: columns need text on both sides in more than one line.
     const bool inColumns = !sections.empty() && !sections.back().gaps.empty();
-    if (!bandGaps.empty() && !inColumns &&
-        (i + 1 == bands.size() || Crosses(bands[i + 1], bandGaps)))
+    if (!bandGaps.empty() && !inColumns && !BothSides(band, bandGaps, 2) &&
+        (i + 1 == bands.size() || Crosses(bands[i + 1], bandGaps) ||
+         !BothSides(bands[i + 1], bandGaps, 1)))
       bandGaps.clear();
     if (!sections.empty()) {
       Section& cur = sections.back();
@@ -105,8 +131,10 @@ std::vector<Section> Sections(std::vector<Band> bands, float bodyWidth) {
     }
     Section next;
     next.gaps = bandGaps;
-    // Narrow lines just above, standing within one column, open the columns.
-    if (!bandGaps.empty() && !sections.empty() && sections.back().gaps.empty()) {
+    // Narrow lines just above, standing within one column, open the columns
+    // (when they are columns of text, not a label set apart at the side).
+    if (!bandGaps.empty() && !sections.empty() && sections.back().gaps.empty() &&
+        WideColumns(band, bandGaps, bodyWidth)) {
       std::vector<Band>& prev = sections.back().bands;
       while (!prev.empty()) {
         bool narrow = true;

@@ -3,6 +3,7 @@
 // document being built stays in memory; images wait in a temporary folder.
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <optional>
@@ -93,7 +94,14 @@ struct ParaContext {
 struct Section {
   float width = 612, height = 792;
   Margins margins;
-  bool titlePage = false;
+  int header = -1, footer = -1;  // index into the header and footer parts, -1 none
+};
+
+// A running header or footer as one part of the package.
+struct Running {
+  std::vector<Paragraph> paragraphs;
+  int page = 0;  // the page it was taken from: its number becomes a field
+  std::string key;
 };
 
 class DocxWriter final : public DocumentWriter {
@@ -115,6 +123,8 @@ class DocxWriter final : public DocumentWriter {
   void EmptyParagraph(xml_node parent, bool pageBreakBefore);
   std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs,
                                int pageNumber);
+  static int RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
+                         int page, int current);
   std::string Styles() const;
   std::string Numbering() const;
 
@@ -132,22 +142,33 @@ class DocxWriter final : public DocumentWriter {
   bool started_ = false;
   Section section_;
   Margins pageMargins_;  // of the page being written
-  std::optional<std::vector<Paragraph>> header_, footer_;
-  int headerPage_ = 0, footerPage_ = 0;
+  std::vector<Running> headers_, footers_;
   float bodySize_ = 0;
 };
+
+int DocxWriter::RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
+                            int page, int current) {
+  if (paragraphs.empty()) return current;  // a page without one keeps the section's
+  const std::string key = RunningKey(paragraphs);
+  if (current >= 0 && parts[current].key == key) return current;
+  parts.push_back({paragraphs, page, key});
+  return static_cast<int>(parts.size()) - 1;
+}
 
 void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   pugi::xml_document frag;
   xml_node root = frag.append_child("body");
   const Margins margins = MarginsOf(layout);
   bool breakBefore = started_;
+  const int header = RunningPart(headers_, layout.header, layout.number, section_.header);
+  const int footer = RunningPart(footers_, layout.footer, layout.number, section_.footer);
   if (!started_) {
-    section_ = {layout.width, layout.height, margins,
-                layout.header.empty() && layout.footer.empty()};
+    section_ = {layout.width, layout.height, margins, header, footer};
   } else if (std::fabs(layout.width - section_.width) > 1 ||
-             std::fabs(layout.height - section_.height) > 1) {
-    // A new page size needs a section of its own; its break starts the page.
+             std::fabs(layout.height - section_.height) > 1 || header != section_.header ||
+             footer != section_.footer) {
+    // A new page size or running header needs a section of its own; its
+    // break starts the page.
     xml_node p = Add(root, "w:p");
     xml_node ppr = Add(p, "w:pPr");
     xml_node sp = Add(ppr, "w:spacing");
@@ -155,14 +176,18 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     sp.append_attribute("w:after") = 0;
     sp.append_attribute("w:line") = 20;
     sp.append_attribute("w:lineRule") = "exact";
+    Val(Add(ppr, "w:rPr"), "w:sz", 2);
     WriteSectPr(ppr, section_, false);
-    section_ = {layout.width, layout.height, margins, false};
+    const bool sameSize = std::fabs(layout.width - section_.width) <= 1 &&
+                          std::fabs(layout.height - section_.height) <= 1;
+    Margins next = margins;
+    if (sameSize) next.left = section_.margins.left, Widen(next, section_.margins);
+    section_ = {layout.width, layout.height, next, header, footer};
     breakBefore = false;
+  } else {
+    Widen(section_.margins, margins);
   }
-  if (breakBefore) Widen(section_.margins, margins);
   pageMargins_ = section_.margins;
-  if (!header_ && !layout.header.empty()) header_ = layout.header, headerPage_ = layout.number;
-  if (!footer_ && !layout.footer.empty()) footer_ = layout.footer, footerPage_ = layout.number;
   if (bodySize_ == 0) {
     for (const Block& b : layout.blocks)
       if (b.kind == BlockKind::Paragraph && b.paragraph.headingLevel == 0) {
@@ -536,12 +561,9 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
     r.append_attribute("w:type") = type;
     r.append_attribute("r:id") = id;
   };
-  ref("w:headerReference", "default", "rIdHeader1");
-  ref("w:footerReference", "default", "rIdFooter1");
-  if (s.titlePage) {
-    ref("w:headerReference", "first", "rIdHeader2");
-    ref("w:footerReference", "first", "rIdFooter2");
-  }
+  // Part 0 is empty: a section without a running header shows none.
+  ref("w:headerReference", "default", ("rIdHeader" + std::to_string(s.header + 1)).c_str());
+  ref("w:footerReference", "default", ("rIdFooter" + std::to_string(s.footer + 1)).c_str());
   xml_node size = Add(sect, "w:pgSz");
   size.append_attribute("w:w") = Tw(s.width);
   size.append_attribute("w:h") = Tw(s.height);
@@ -554,7 +576,6 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
   mar.append_attribute("w:header") = Tw(s.margins.header);
   mar.append_attribute("w:footer") = Tw(s.margins.footer);
   mar.append_attribute("w:gutter") = 0;
-  if (s.titlePage) Add(sect, "w:titlePg");
 }
 
 std::string DocxWriter::HeaderFooterPart(const char* rootName,
@@ -661,7 +682,7 @@ std::string DocxWriter::Numbering() const {
   return Serialise(doc);
 }
 
-std::string ContentTypes(bool png, bool jpeg) {
+std::string ContentTypes(bool png, bool jpeg, size_t headers, size_t footers) {
   pugi::xml_document doc;
   xml_node root = doc.append_child("Types");
   root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -684,10 +705,10 @@ std::string ContentTypes(bool png, bool jpeg) {
   over("/word/styles.xml", (wml + "styles+xml").c_str());
   over("/word/numbering.xml", (wml + "numbering+xml").c_str());
   over("/word/settings.xml", (wml + "settings+xml").c_str());
-  for (const char* h : {"/word/header1.xml", "/word/header2.xml"})
-    over(h, (wml + "header+xml").c_str());
-  for (const char* f : {"/word/footer1.xml", "/word/footer2.xml"})
-    over(f, (wml + "footer+xml").c_str());
+  for (size_t i = 0; i <= headers; ++i)
+    over(("/word/header" + std::to_string(i) + ".xml").c_str(), (wml + "header+xml").c_str());
+  for (size_t i = 0; i <= footers; ++i)
+    over(("/word/footer" + std::to_string(i) + ".xml").c_str(), (wml + "footer+xml").c_str());
   over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
   over("/docProps/app.xml",
        "application/vnd.openxmlformats-officedocument.extended-properties+xml");
@@ -766,7 +787,8 @@ int DocxWriter::Finish(const std::string& path) {
     png = png || img.target.ends_with(".png");
     jpeg = jpeg || img.target.ends_with(".jpeg");
   }
-  package_.AddText("[Content_Types].xml", ContentTypes(png, jpeg));
+  package_.AddText("[Content_Types].xml",
+                   ContentTypes(png, jpeg, headers_.size(), footers_.size()));
   package_.AddText("_rels/.rels",
                    Relationships({{"rId1", "word/document.xml"},
                                   {"rId2", "docProps/core.xml"},
@@ -775,16 +797,23 @@ int DocxWriter::Finish(const std::string& path) {
                                   "http://schemas.openxmlformats.org/package/2006/relationships/"
                                   "metadata/core-properties",
                                   std::string(kRelBase) + "extended-properties"}));
-  std::vector<std::pair<std::string, std::string>> rels = {
-      {"rIdStyles", "styles.xml"},     {"rIdNumbering", "numbering.xml"},
-      {"rIdSettings", "settings.xml"}, {"rIdHeader1", "header1.xml"},
-      {"rIdHeader2", "header2.xml"},   {"rIdFooter1", "footer1.xml"},
-      {"rIdFooter2", "footer2.xml"}};
-  std::vector<std::string> types = {
-      std::string(kRelBase) + "styles",   std::string(kRelBase) + "numbering",
-      std::string(kRelBase) + "settings", std::string(kRelBase) + "header",
-      std::string(kRelBase) + "header",   std::string(kRelBase) + "footer",
-      std::string(kRelBase) + "footer"};
+  std::vector<std::pair<std::string, std::string>> rels = {{"rIdStyles", "styles.xml"},
+                                                           {"rIdNumbering", "numbering.xml"},
+                                                           {"rIdSettings", "settings.xml"}};
+  std::vector<std::string> types = {std::string(kRelBase) + "styles",
+                                    std::string(kRelBase) + "numbering",
+                                    std::string(kRelBase) + "settings"};
+  // Part 0 of each kind is empty; part i + 1 holds running header i.
+  for (const char* kind : {"Header", "Footer"}) {
+    const size_t count = kind[0] == 'H' ? headers_.size() : footers_.size();
+    std::string lower = kind;
+    lower[0] = static_cast<char>(std::tolower(lower[0]));
+    for (size_t i = 0; i <= count; ++i) {
+      rels.emplace_back("rId" + std::string(kind) + std::to_string(i),
+                        lower + std::to_string(i) + ".xml");
+      types.push_back(std::string(kRelBase) + lower);
+    }
+  }
   for (const ImageRel& img : images_) {
     rels.emplace_back(img.id, img.target);
     types.push_back(std::string(kRelBase) + "image");
@@ -794,12 +823,14 @@ int DocxWriter::Finish(const std::string& path) {
   package_.AddText("word/styles.xml", Styles());
   package_.AddText("word/numbering.xml", Numbering());
   package_.AddText("word/settings.xml", Settings());
-  package_.AddText("word/header1.xml",
-                   HeaderFooterPart("w:hdr", header_ ? &*header_ : nullptr, headerPage_));
-  package_.AddText("word/header2.xml", HeaderFooterPart("w:hdr", nullptr, 0));
-  package_.AddText("word/footer1.xml",
-                   HeaderFooterPart("w:ftr", footer_ ? &*footer_ : nullptr, footerPage_));
-  package_.AddText("word/footer2.xml", HeaderFooterPart("w:ftr", nullptr, 0));
+  package_.AddText("word/header0.xml", HeaderFooterPart("w:hdr", nullptr, 0));
+  package_.AddText("word/footer0.xml", HeaderFooterPart("w:ftr", nullptr, 0));
+  for (size_t i = 0; i < headers_.size(); ++i)
+    package_.AddText("word/header" + std::to_string(i + 1) + ".xml",
+                     HeaderFooterPart("w:hdr", &headers_[i].paragraphs, headers_[i].page));
+  for (size_t i = 0; i < footers_.size(); ++i)
+    package_.AddText("word/footer" + std::to_string(i + 1) + ".xml",
+                     HeaderFooterPart("w:ftr", &footers_[i].paragraphs, footers_[i].page));
   package_.AddText("docProps/core.xml", CoreProperties(options_.title));
   package_.AddText("docProps/app.xml", AppProperties());
   for (const ImageRel& img : images_) package_.AddFile("word/" + img.target, img.stored);

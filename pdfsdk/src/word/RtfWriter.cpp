@@ -82,7 +82,12 @@ class RtfWriter final : public DocumentWriter {
   void TableRows(std::string& out, const Table& t, bool breakBefore);
   void Picture(std::string& out, const Figure& f, const Model::Page& page, bool breakBefore);
   std::string SectionProps(float width, float height, const Margins& m) const;
-  void CloseSection() { body_.insert(sectionAt_, SectionProps(width_, height_, margins_)); }
+  void CloseSection() {
+    std::string props = SectionProps(width_, height_, margins_);
+    if (!header_.empty()) props += "{\\header " + header_ + "}\n";
+    if (!footer_.empty()) props += "{\\footer " + footer_ + "}\n";
+    body_.insert(sectionAt_, props);
+  }
 
   WriterOptions options_;
   std::string body_;
@@ -92,7 +97,8 @@ class RtfWriter final : public DocumentWriter {
   float width_ = 0, height_ = 0;
   Margins margins_;
   size_t sectionAt_ = 0;
-  std::string header_, footer_;
+  std::string header_, footer_;        // RTF of the current section's
+  std::string headerKey_, footerKey_;  // and what identifies them
 };
 
 int RtfWriter::FontIndex(const std::string& family) {
@@ -280,28 +286,39 @@ std::string RtfWriter::SectionProps(float width, float height, const Margins& m)
 void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   std::string& out = body_;
   bool breakBefore = started_;
-  if (!started_ || std::fabs(layout.width - width_) > 1 || std::fabs(layout.height - height_) > 1) {
+  // A running header or footer of its own starts a section, as a new page
+  // size does; a page without one keeps the section's.
+  const std::string headerKey = layout.header.empty() ? headerKey_ : RunningKey(layout.header);
+  const std::string footerKey = layout.footer.empty() ? footerKey_ : RunningKey(layout.footer);
+  const bool sameSize =
+      std::fabs(layout.width - width_) <= 1 && std::fabs(layout.height - height_) <= 1;
+  if (!started_ || !sameSize || headerKey != headerKey_ || footerKey != footerKey_) {
+    Margins margins = MarginsOf(layout);
     if (started_) {
       CloseSection();
       out += "\\sect";
+      if (sameSize) margins.left = margins_.left, Widen(margins, margins_);
     }
     width_ = layout.width;
     height_ = layout.height;
-    margins_ = MarginsOf(layout);
+    margins_ = margins;
     sectionAt_ = out.size();  // its properties go here once all its pages are known
     breakBefore = false;
+    auto running = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
+      if (ps.empty()) return;  // keeps the previous section's
+      into.clear();
+      ParaContext ctx;
+      ctx.pageNumber = layout.number;
+      for (const Layout::Paragraph& p : ps) Paragraph(into, p, ctx);
+    };
+    running(layout.header, header_);
+    running(layout.footer, footer_);
+    headerKey_ = headerKey;
+    footerKey_ = footerKey;
   } else {
     Widen(margins_, MarginsOf(layout));
   }
   started_ = true;
-  auto headerText = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
-    if (!into.empty() || ps.empty()) return;
-    ParaContext ctx;
-    ctx.pageNumber = layout.number;
-    for (const Layout::Paragraph& p : ps) Paragraph(into, p, ctx);
-  };
-  headerText(layout.header, header_);
-  headerText(layout.footer, footer_);
   bool first = true;
   if (options_.exact && breakBefore) {
     out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
@@ -347,8 +364,6 @@ int RtfWriter::Finish(const std::string& path) {
   head += "}\n{\\info{\\title ";
   AppendEscaped(head, options_.title);
   head += "}}\n";
-  if (!header_.empty()) head += "{\\header " + header_ + "}\n";
-  if (!footer_.empty()) head += "{\\footer " + footer_ + "}\n";
 
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return StatusCode::FromErrno(errno);

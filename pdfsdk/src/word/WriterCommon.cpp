@@ -101,6 +101,21 @@ std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& tex
   return {{text, false}};
 }
 
+std::string RunningKey(const std::vector<Paragraph>& paragraphs) {
+  std::string key;
+  for (const Paragraph& p : paragraphs) {
+    for (char c : p.Text()) {
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        if (key.empty() || key.back() != '#') key += '#';
+      } else {
+        key += c;
+      }
+    }
+    key += '\n';
+  }
+  return key;
+}
+
 std::string CleanText(const std::string& text) {
   std::string out;
   out.reserve(text.size());

@@ -52,6 +52,10 @@ class ListTracker {
 // pieces in order, true for the piece that is the number.
 std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number);
 
+// What identifies a running header or footer across pages: its text with
+// numbers folded, so "Page 3" and "Page 4" are the same footer.
+std::string RunningKey(const std::vector<Layout::Paragraph>& paragraphs);
+
 // Text of a run fit for XML: control characters other than tab dropped.
 std::string CleanText(const std::string& text);
 

@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""Quality of the DOCX written by word-bench against the PDF it came from.
+
+For each PDF: the words of the DOCX body in document order (paragraphs and
+table cells) against the words of the PDF in reading order (pdftotext), as a
+word-level F1 over the longest common subsequence; the tables and images
+found; whether python-docx opens the file.
+
+Both word lists are normalised the same way: Unicode NFKC, list markers
+(bullets, "3.", "(b)") dropped because the DOCX keeps them in its numbering,
+words split by a hyphen at a line end of the PDF text joined, and dot
+leaders (". . . .") removed, which the two sides space differently. The PDF's
+running header and footer lines are left out of the reference when the DOCX
+carries them in its header and footer parts (shown on every page).
+
+usage: quality.py WORD_BENCH PDF... [--keep FOLDER]
+"""
+import difflib
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import zipfile
+import xml.etree.ElementTree as ET
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+MARKER = re.compile(r"^(\(?[0-9a-zA-Z]{1,3}[.)]|[\u2022\u25e6\u25aa\u25a0\u25cf\u25cb\u2013\u2014\-\*\u00b7\uf0b7\uf0a7])$")
+
+
+def fold(text):
+    return re.sub(r"\d+", "#", " ".join(text.lower().split()))
+
+
+LEADER = re.compile(r"(\s*\.){3,}")
+
+
+def words(text):
+    text = LEADER.sub(" ", unicodedata.normalize("NFKC", text))
+    return [w for w in text.split() if not MARKER.match(w)]
+
+
+def reference_words(pdf, margin_texts):
+    out = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True,
+                         text=True, check=True).stdout
+    lines = [l for l in out.splitlines() if fold(l) not in margin_texts]
+    joined = []
+    for line in lines:
+        line = line.rstrip()
+        if joined and re.search(r"[A-Za-z]-$", joined[-1]) and re.match(r"\s*[a-z]", line):
+            joined[-1] = joined[-1][:-1] + line.lstrip()
+        else:
+            joined.append(line)
+    return words("\n".join(joined))
+
+
+def block_text(node):
+    parts = []
+    for el in node.iter():
+        if el.tag == W + "t" and el.text:
+            parts.append(el.text)
+        elif el.tag in (W + "tab",):
+            parts.append(" ")
+        elif el.tag in (W + "p", W + "tc"):
+            parts.append(" ")
+    return "".join(parts)
+
+
+def docx_content(path):
+    with zipfile.ZipFile(path) as z:
+        body = ET.fromstring(z.read("word/document.xml")).find(W + "body")
+        margins = set()
+        for name in z.namelist():
+            if re.match(r"word/(header|footer)\d+\.xml$", name):
+                for p in ET.fromstring(z.read(name)).iter(W + "p"):
+                    t = block_text(p).strip()
+                    if t:
+                        margins.add(fold(t))
+    text = []
+    tables = images = 0
+    for child in body:
+        if child.tag == W + "tbl":
+            tables += 1
+        images += sum(1 for _ in child.iter(A + "blip"))
+        text.append(block_text(child))
+    return words(" ".join(text)), tables, images, margins
+
+
+def pdf_images(pdf):
+    out = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True).stdout
+    return sum(1 for l in out.splitlines()[2:] if l.split() and l.split()[2] == "image")
+
+
+def f1(reference, produced):
+    matcher = difflib.SequenceMatcher(None, reference, produced, autojunk=False)
+    common = sum(b.size for b in matcher.get_matching_blocks())
+    precision = common / len(produced) if produced else 0.0
+    recall = common / len(reference) if reference else 0.0
+    score = 2 * precision * recall / (precision + recall) if precision + recall else 0.0
+    return precision, recall, score
+
+
+def bag_f1(reference, produced):
+    """The same measure ignoring order (tables read row by row or column by column)."""
+    from collections import Counter
+    common = sum((Counter(reference) & Counter(produced)).values())
+    if not common:
+        return 0.0
+    precision, recall = common / len(produced), common / len(reference)
+    return 2 * precision * recall / (precision + recall)
+
+
+def opens_in_python_docx(path):
+    try:
+        import docx
+        docx.Document(path)
+        return True
+    except Exception as e:  # any failure to open counts
+        print("  python-docx:", e, file=sys.stderr)
+        return False
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    bench = argv[1]
+    keep = None
+    pdfs = argv[2:]
+    if "--keep" in pdfs:
+        i = pdfs.index("--keep")
+        keep = pdfs[i + 1]
+        pdfs = pdfs[:i] + pdfs[i + 2:]
+    folder = keep or tempfile.mkdtemp(prefix="word-quality-")
+    print("| document | pages | words | precision | recall | F1 | F1 any order | tables | images (PDF) | python-docx |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for pdf in pdfs:
+        run = subprocess.run([bench, "docx", pdf, folder], capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"| {os.path.basename(pdf)} | conversion failed ({run.returncode}) |")
+            continue
+        path, pages = run.stdout.split("\t")[:2]
+        produced, tables, images, margins = docx_content(path)
+        reference = reference_words(pdf, margins)
+        p, r, f = f1(reference, produced)
+        print(f"| {os.path.basename(pdf)} | {pages.split()[0]} | {len(reference)} | {p:.4f} | {r:.4f} "
+              f"| {f:.4f} | {bag_f1(reference, produced):.4f} | {tables} | {images} ({pdf_images(pdf)}) | "
+              f"{'yes' if opens_in_python_docx(path) else 'NO'} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
