@@ -36,10 +36,12 @@ ConversionOptions ConversionManager::Options() const {
 
 FileStatusTable ConversionManager::StartConvert(const ConversionData& data) {
   if (g_bCancel) return StatusTable();
+  // The previous worker has published its end (busy_ was false) and is at
+  // most returning: collect it first, so nothing of it can touch the status
+  // of the new job.
+  if (worker_.joinable()) worker_.join();
   g_ConvertStatus().Accept();
   if (g_bCancel) return StatusTable();
-  // The previous worker has finished (busy_ was false); collect its thread.
-  if (worker_.joinable()) worker_.join();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     data_ = std::make_shared<ConversionData>(data);
@@ -113,6 +115,9 @@ int ConversionManager::ConversionWorker(ConversionManager* manager) {
     g_ConvertStatus().SetErrorCode(2);
   }
   manager->SetState(2);
+  // Free for the next job no later than the front end can see this one end:
+  // it sends the next startConvert as soon as it reads job status 2.
+  manager->busy_ = false;
   g_ConvertStatus().SetJobStatus(2);
   return 0;
 }

@@ -1,6 +1,12 @@
 #include "PeerCheck.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,25 +37,73 @@ std::string Endpoint6(unsigned long ip, int port) {
   return prefix + Endpoint4(ip, port);
 }
 
-// Scans one listing; counts matches and remembers their uid (-2 when two
-// matches disagree).
+// Scans one listing for lines whose two addresses are exactly these; counts
+// them and remembers their uid (-2 when two matches disagree). Lines read
+// "sl: local remote st queues timer retransmits uid ...".
 void Scan(const std::string& listing, const std::string& local, const std::string& remote,
           long* uid, int* matches) {
-  std::istringstream lines(listing);
-  std::string line;
-  std::getline(lines, line);  // header
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string slot, localField, remoteField, state, queues, timer, retransmits;
+  const std::string both = " " + local + " " + remote + " ";
+  for (size_t at = listing.find(both); at != std::string::npos;
+       at = listing.find(both, at + both.size())) {
+    std::istringstream fields(listing.substr(at + both.size(), 80));
+    std::string state, queues, timer, retransmits;
     long owner = -1;
-    if (!(fields >> slot >> localField >> remoteField >> state >> queues >> timer >> retransmits >>
-          owner)) {
-      continue;
-    }
-    if (localField != local || remoteField != remote) continue;
+    if (!(fields >> state >> queues >> timer >> retransmits >> owner)) continue;
     *uid = (*matches == 0 || *uid == owner) ? owner : -2;
     ++*matches;
   }
+}
+
+// Asks the kernel for the one socket with exactly these ends (sock_diag):
+// constant time, where the listings grow with every connection in TIME_WAIT.
+// -1 when the socket is not found or the interface is unavailable.
+long PeerUidBySockDiag(int family, unsigned long peerIp, int peerPort, unsigned long serverIp,
+                       int serverPort) {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = static_cast<uint8_t>(family);
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  inet_diag_sockid& id = message.request.id;
+  id.idiag_sport = htons(static_cast<uint16_t>(peerPort));
+  id.idiag_dport = htons(static_cast<uint16_t>(serverPort));
+  auto put = [family](uint32_t* words, unsigned long ip) {
+    if (family == AF_INET) {
+      words[0] = htonl(static_cast<uint32_t>(ip));
+    } else {  // IPv4-mapped IPv6
+      words[2] = htonl(0x0000FFFFu);
+      words[3] = htonl(static_cast<uint32_t>(ip));
+    }
+  };
+  put(id.idiag_src, peerIp);
+  put(id.idiag_dst, serverIp);
+  id.idiag_if = 0;
+  id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  long uid = -1;
+  if (sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel),
+             sizeof kernel) == static_cast<ssize_t>(sizeof message)) {
+    alignas(nlmsghdr) char buffer[8192];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    auto* reply = reinterpret_cast<nlmsghdr*>(buffer);
+    if (n > 0 && NLMSG_OK(reply, static_cast<unsigned>(n)) &&
+        reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+        reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+      uid = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply))->idiag_uid;
+    }
+  }
+  close(fd);
+  return uid;
 }
 
 }  // namespace
@@ -64,6 +118,10 @@ long PeerUidFromListings(const std::string& tcp, const std::string& tcp6, unsign
 }
 
 long PeerUid(unsigned long peerIp, int peerPort, unsigned long serverIp, int serverPort) {
+  for (const int family : {AF_INET, AF_INET6}) {
+    const long uid = PeerUidBySockDiag(family, peerIp, peerPort, serverIp, serverPort);
+    if (uid >= 0) return uid;
+  }
   return PeerUidFromListings(ReadAll("/proc/net/tcp"), ReadAll("/proc/net/tcp6"), peerIp, peerPort,
                              serverIp, serverPort);
 }

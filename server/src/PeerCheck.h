@@ -1,8 +1,9 @@
 #pragma once
-// Who is on the other end of an accepted loopback TCP connection. The peer's
-// socket is found in /proc/net/tcp and /proc/net/tcp6 by its local address
-// (the peer's address and port) and remote address (ours); its owner's uid is
-// listed there while the connection is open.
+// Who is on the other end of an accepted loopback TCP connection: the owner's
+// uid of the peer's socket, found by its local address (the peer's address and
+// port) and remote address (ours) while the connection is open. Asked of the
+// kernel's socket diagnostics first (one exact lookup), else read from
+// /proc/net/tcp and /proc/net/tcp6.
 #include <sys/types.h>
 #include <string>
 

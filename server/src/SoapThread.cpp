@@ -1,5 +1,7 @@
 #include "SoapThread.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,9 +60,12 @@ int CSoapThread::Run() {
   if (WaitStopEvent(10)) return 0;
   WriteLog("CSoapThread Start");
   while (IsRunning()) {
-    if (WaitStopEvent(10)) return 0;
+    // A stop wakes a waiting accept (OnStop), so the event is only looked at
+    // here; the 10 ms pause comes after an accept that brought no connection,
+    // not before every request.
+    if (WaitStopEvent(0)) return 0;
     if (!checkTexavo()) ShutdownForLostFrontEnd();
-    ServeOneConnection();
+    if (!ServeOneConnection() && WaitStopEvent(10)) return 0;
   }
   WriteLog("CSoapThread Finish");
   return 0;
@@ -80,8 +85,12 @@ void CSoapThread::ShutdownForLostFrontEnd() {
   std::_Exit(1);
 }
 
-void CSoapThread::ServeOneConnection() {
-  if (!soap_valid_socket(soap_accept(&soap_))) return;  // time-out, error or stop
+bool CSoapThread::ServeOneConnection() {
+  if (!soap_valid_socket(soap_accept(&soap_))) return false;  // time-out, error or stop
+  {
+    int one = 1;
+    setsockopt(soap_.socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
   if (PeerIsOwnUser()) {
     soap_serve(&soap_);
   } else {
@@ -89,6 +98,7 @@ void CSoapThread::ServeOneConnection() {
   }
   soap_destroy(&soap_);
   soap_end(&soap_);
+  return true;
 }
 
 bool CSoapThread::PeerIsOwnUser() {

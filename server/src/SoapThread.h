@@ -22,7 +22,8 @@ class CSoapThread : public CQC_Thread {
  private:
   static bool checkTexavo();
   [[noreturn]] static void ShutdownForLostFrontEnd();
-  void ServeOneConnection();
+  // False when no connection arrived.
+  bool ServeOneConnection();
   bool PeerIsOwnUser();
 
   soap soap_;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -172,6 +173,18 @@ TEST_F(Job, ImagesToPdfFailsWith3WithoutImagesOrAUsableName) {
   EXPECT_FALSE(fs::exists(out + "/album.pdf"));
 }
 
+// The front end starts the next job as soon as it reads job status 2.
+TEST_F(Job, AJobStartedRightAfterTheLastOneEndedIsAccepted) {
+  for (int i = 0; i < 15; ++i) {
+    const std::string pdf = server.Files() + "/doc" + std::to_string(i) + ".pdf";
+    WritePdf(pdf, 1);
+    Start(Request(pdf, 2));
+    const StatusResponse done = WaitForJobEnd();
+    ASSERT_EQ(done.errorCode, 0) << i;
+    ASSERT_EQ(FilesIn(out).size(), static_cast<size_t>(i + 1)) << i;
+  }
+}
+
 TEST_F(Job, KindsWithoutAConverterEndWithCode2) {
   const std::string pdf = server.Files() + "/doc.pdf";
   WritePdf(pdf, 1);
@@ -246,4 +259,48 @@ TEST_F(RunningJob, WithoutTheFrontEndTheServerWaitsBoundedlyForTheJobAndExits1) 
   EXPECT_EQ(server.WaitExit(server.Pid(), 30000), 1);
   EXPECT_NE(server.Log().find("checkTexavo() false exit(1) jobStatus=1\n"), std::string::npos)
       << server.Log();
+}
+
+// A damaged file that converts to nothing (status 10) is retried once on a
+// repaired working copy made beside it; the copy and its folder go away.
+TEST_F(Job, ADamagedSourceIsRetriedOnAWorkingCopyThatIsRemovedAfterwards) {
+  if (!server.HasToolKit()) GTEST_SKIP() << "libMarrowKit.so is not built";
+  const std::string folder = server.Files() + "/damaged";
+  fs::create_directories(folder);
+  const std::string pdf = folder + "/broken.pdf";
+  WritePdf(pdf, 0);
+  std::string bytes = ReadFile(pdf);
+  bytes.replace(bytes.rfind("startxref\n") + 10, std::string::npos, "999999\n%%EOF\n");
+  std::ofstream(pdf, std::ios::binary | std::ios::trunc) << bytes;
+
+  Start(Request(pdf, 2));
+  const StatusResponse done = WaitForJobEnd();
+  EXPECT_EQ(done.jobStatus, 2);
+  EXPECT_NE(done.errorCode, 0);
+  EXPECT_NE(server.Log().find("retrying on a working copy"), std::string::npos) << server.Log();
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"broken.pdf"});
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+// The watchdog's cancel reaches a converting job at its next progress event:
+// the job ends (status 2) long before the 10-second limit.
+TEST_F(Job, WithoutTheFrontEndARunningConversionIsCancelled) {
+  const std::string pdf = server.Files() + "/long.pdf";
+  WritePdf(pdf, 300);
+  ConversionRequest r = Request(pdf, 4);
+  r.imageConversionType = 1;
+  r.imageType = 1;
+  Start(r);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  StatusResponse s = Status();
+  while (s.Progress == 0 && s.jobStatus != 2 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s = Status();
+  }
+  ASSERT_EQ(s.jobStatus, 1) << "the job ended before it could be cancelled";
+  server.ReleaseFrontEnd();
+  EXPECT_EQ(server.WaitExit(server.Pid(), 30000), 1);
+  EXPECT_NE(server.Log().find("checkTexavo() false exit(1) jobStatus=2\n"), std::string::npos)
+      << server.Log();
+  EXPECT_LT(FilesIn(out + "/long").size(), 300u);
 }
