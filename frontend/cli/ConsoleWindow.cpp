@@ -145,7 +145,7 @@ std::string ConsoleWindow::Reason(const Job& job, const Task& task) const {
     case 0:
     case 10:
     case 301:
-      return "the conversion service ended the job unfinished";
+      return "the conversion service stopped before the job was finished";
     case 3:
       return "the images could not be put into a PDF";
     case 8:
@@ -160,6 +160,16 @@ std::string ConsoleWindow::ResultLine(const Job& job) const {
     return "OK   " + job.path + " -> " + job.outputPath;
   }
   return "FAIL " + job.path + ": " + job.reason;
+}
+
+void ConsoleWindow::Fail(size_t index, const std::string& reason) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Job& job = jobs_[index];
+  job.state = TaskFailed;
+  job.reason = reason;
+  job.done = true;
+  console_.Result(ResultLine(job));
+  changed_.notify_all();
 }
 
 void ConsoleWindow::Expect(const std::vector<size_t>& indexes) {

@@ -44,6 +44,8 @@ class ConsoleWindow : public MainWindowLink {
   // them is done.
   void Expect(const std::vector<size_t>& indexes);
   void WaitDone(const std::vector<size_t>& indexes);
+  // Ends a job that never reached the engine.
+  void Fail(size_t index, const std::string& reason);
   // The result line of a job ("OK   ..." / "FAIL ...").
   std::string ResultLine(const Job& job) const;
 

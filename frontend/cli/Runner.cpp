@@ -72,6 +72,10 @@ FileItem ItemFor(const Options& options, const Job& job, const std::string& outp
   return item;
 }
 
+void WaitUntilIdle(CAsyncTask& engine) {
+  while (engine.count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 bool WaitForServerReady(Console& console) {
   AppConfig& config = AppConfig::Instance();
   if (config.serverReady) return true;
@@ -152,6 +156,9 @@ int Run(const Options& options) {
   SolidTiming timing = engine.Timing();
   timing.silentLimitMs = kSilentLimitMs;
   engine.SetTiming(timing);
+  // The server binds its port a moment after it starts; waiting here spares
+  // the first page counts their retries.
+  engine.WaitSolid(nullptr);
   ConsoleWindow window(options, console, jobs);
   config.mainWindow = &window;
 
@@ -172,6 +179,9 @@ int Run(const Options& options) {
       engine.Start(task);
     }
     window.WaitDone(counting);
+    // A task leaves the list just after its final notification, and a file
+    // has one task at a time.
+    WaitUntilIdle(engine);
   }
 
   // ... then the conversions, one after another in argument order.
@@ -193,13 +203,14 @@ int Run(const Options& options) {
       item.convertRange = "1-" + std::to_string(job.pageCount);
     }
     if (g_interrupted) {
-      job.state = TaskCancelled;
-      job.reason = "cancelled";
-      job.done = true;
-      console.Result(window.ResultLine(job));
+      window.Fail(i, "cancelled");
       continue;
     }
-    engine.Start(engine.CreateTask(kTaskConvert, item));
+    Task* task = engine.CreateTask(kTaskConvert, item);
+    if (!engine.Start(task)) {
+      delete task;
+      window.Fail(i, "the file is already being worked on");
+    }
   }
   window.WaitDone(converting);
 
@@ -208,8 +219,7 @@ int Run(const Options& options) {
     if (job.state == -1 && !job.reason.empty()) console.Result(window.ResultLine(job));
   }
 
-  // The last task leaves the list right after its final notification.
-  while (engine.count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntilIdle(engine);
   config.mainWindow = nullptr;
   monitor.monitorStop = true;
 

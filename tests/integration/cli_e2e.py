@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""End-to-end runs of texavo-convert with the real server package.
+
+Each test builds a program folder of its own (texavo-convert, orrenPDF.qzip
+packed with a free port, Config.ini) and gives the program its own HOME, XDG
+folders and TMPDIR, so the first run unpacks the package and starts a private
+server. Only servers started from that folder are ever killed.
+
+usage: cli_e2e.py CLI PACKAGE_STAGE QZIP SERVER [LIBRARY ...] [-- TEST ...]
+"""
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+_ARGS = sys.argv[1:]
+_TESTS = _ARGS[_ARGS.index("--") + 1:] if "--" in _ARGS else []
+if "--" in _ARGS:
+    _ARGS = _ARGS[:_ARGS.index("--")]
+CLI, STAGE_TOOL, QZIP, SERVER, *LIBRARIES = _ARGS
+PACKAGE_HOME = "C5A1C358-E1A2-9D28-3C96-83D8944250CD"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def make_pdf(path, pages, lines_per_page=3):
+    """A plain PDF with a line of text (and a few more) on each page."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    kids = []
+    for n in range(pages):
+        text = b"BT /F1 14 Tf 72 720 Td"
+        for line in range(lines_per_page):
+            text += b" (Page %d line %d of the sample) Tj 0 -20 Td" % (n + 1, line + 1)
+        text += b" ET"
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
+        content = len(objects)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % content)
+        kids.append(b"%d 0 R" % len(objects))
+    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def make_png(path, width, height, rgb):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    row = b"\x00" + bytes(rgb) * width
+    png = (b"\x89PNG\r\n\x1a\n" +
+           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def pdf_page_count(path):
+    qpdf = shutil.which("qpdf")
+    if qpdf:
+        return int(subprocess.run([qpdf, "--show-npages", path], capture_output=True,
+                                  text=True, check=True).stdout)
+    with open(path, "rb") as f:
+        return f.read().count(b"/Type /Page") - f.read().count(b"/Type /Pages")
+
+
+class Installation:
+    """A program folder and a private user environment."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="texavo-e2e-")
+        self.program = os.path.join(self.root, "program")
+        self.port = free_port()
+        os.makedirs(self.program)
+        env = dict(os.environ)
+        for name, folder in (("HOME", "home"), ("XDG_RUNTIME_DIR", "run"),
+                             ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                             ("TMPDIR", "tmp")):
+            path = os.path.join(self.root, folder)
+            os.makedirs(path, mode=0o700)
+            env[name] = path
+        env.pop("TEXAVO_SERVER_MEMORY_LIMIT_KB", None)
+        self.env = env
+        stage = os.path.join(self.root, "stage")
+        subprocess.run([STAGE_TOOL, stage, os.path.join(self.program, "Config.ini"),
+                        str(self.port), SERVER, *LIBRARIES], check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run([QZIP, "-1", stage, os.path.join(self.program, "orrenPDF.qzip")],
+                       check=True, stdout=subprocess.DEVNULL)
+        shutil.copy2(CLI, self.program)
+        self.cli = os.path.join(self.program, os.path.basename(CLI))
+        self.server_exe = os.path.join(env["XDG_DATA_HOME"], PACKAGE_HOME, "Lumra OrrenPDF",
+                                       "LumraOrrenPDF")
+        self.files = os.path.join(self.root, "files")
+        os.makedirs(self.files)
+
+    def server_pids(self):
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.readlink("/proc/%s/exe" % entry) == self.server_exe:
+                    with open("/proc/%s/stat" % entry) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            pids.append(int(entry))
+            except OSError:
+                pass
+        return pids
+
+    def run(self, *args, env=None, timeout=240):
+        return subprocess.run([self.cli, *args], env=env or self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def close(self):
+        # The server ends itself once no front end holds the lock; make sure.
+        deadline = time.time() + 10
+        while self.server_pids() and time.time() < deadline:
+            time.sleep(0.1)
+        for pid in self.server_pids():
+            os.kill(pid, signal.SIGKILL)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def result_lines(stdout):
+    return [line for line in stdout.splitlines() if line.startswith(("OK   ", "FAIL "))]
+
+
+class CliEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.inst = Installation()
+
+    def tearDown(self):
+        self.inst.close()
+
+    def test_pdf_to_images_and_images_to_pdf(self):
+        inst = self.inst
+        pdf = os.path.join(inst.files, "sample doc.pdf")
+        make_pdf(pdf, 3)
+        run = inst.run("--mode", "images", "--format", "png", pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        folder = os.path.join(inst.files, "sample doc")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pdf, folder)])
+        images = sorted(os.listdir(folder))
+        self.assertEqual(len(images), 3, images)
+        for name in images:
+            with open(os.path.join(folder, name), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.assertTrue(os.path.isfile(inst.server_exe), "the first run unpacked the package")
+
+        out = os.path.join(inst.root, "out")
+        pngs = []
+        for i, colour in enumerate(((200, 30, 30), (30, 200, 30))):
+            pngs.append(os.path.join(inst.files, "p%d.png" % (i + 1)))
+            make_png(pngs[-1], 64, 48, colour)
+        run = inst.run("--mode", "img2pdf", "--output", out, *pngs)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        target = os.path.join(out, "p1.pdf")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pngs[0], target)])
+        self.assertEqual(pdf_page_count(target), 2)
+
+        # Same conversion again: the taken name gives a numbered one, and the
+        # numbered copy of the source is gone afterwards.
+        run = inst.run("--mode", "img2pdf", "--output", out, *pngs)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(out, "p1(1).pdf")))
+        self.assertFalse(os.path.exists(os.path.join(inst.files, "p1(1).png")))
+
+    def test_failures_are_reported_per_file(self):
+        inst = self.inst
+        good = os.path.join(inst.files, "good.pdf")
+        make_pdf(good, 2)
+        broken = os.path.join(inst.files, "broken.pdf")
+        with open(broken, "wb") as f:
+            f.write(b"not a pdf at all")
+        missing = os.path.join(inst.files, "missing.pdf")
+        run = inst.run("--mode", "images", good, broken, missing, "--pages", "2")
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        lines = result_lines(run.stdout)
+        self.assertIn("OK   %s -> %s" % (good, os.path.join(inst.files, "good")), lines)
+        self.assertTrue(any(l.startswith("FAIL %s: " % broken) for l in lines), lines)
+        self.assertIn("FAIL %s: file not found" % missing, lines)
+        self.assertEqual(len(lines), 3)
+        self.assertEqual(len(os.listdir(os.path.join(inst.files, "good"))), 1)  # page 2 only
+
+        run = inst.run("--mode", "images", "--pages", "7-9", good)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(result_lines(run.stdout),
+                         ["FAIL %s: the page range was rejected" % good])
+
+    def test_killed_server_fails_its_job_and_the_next_job_succeeds(self):
+        inst = self.inst
+        big = os.path.join(inst.files, "big.pdf")
+        make_pdf(big, 400, lines_per_page=30)
+        small = os.path.join(inst.files, "small.pdf")
+        make_pdf(small, 2)
+        proc = subprocess.Popen([inst.cli, "--mode", "images", "--format", "bmp", big, small],
+                                env=inst.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        lines = []
+        killed = []
+        restarted = []
+
+        def read():
+            for line in proc.stdout:
+                lines.append(line.rstrip("\n"))
+                # From 10 % on the server is converting (1 % is the task's start).
+                if not killed and line.startswith("big.pdf: ") and \
+                        int(line.rstrip("%\n").rsplit(" ", 1)[1]) >= 10:
+                    pids = inst.server_pids()
+                    if len(pids) == 1:
+                        os.kill(pids[0], signal.SIGKILL)
+                        killed.append((pids[0], time.monotonic()))
+                        threading.Thread(target=watch, daemon=True).start()
+
+        def watch():
+            old, when = killed[0]
+            deadline = when + 20
+            while time.monotonic() < deadline:
+                pids = [p for p in inst.server_pids() if p != old]
+                if pids:
+                    restarted.append(time.monotonic() - when)
+                    return
+                time.sleep(0.02)
+
+        reader = threading.Thread(target=read)
+        reader.start()
+        try:
+            proc.wait(timeout=240)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        reader.join()
+        stderr = proc.stderr.read()
+        proc.stdout.close()
+        proc.stderr.close()
+        self.assertTrue(killed, "no progress seen before the job ended:\n%s" % "\n".join(lines))
+        self.assertTrue(restarted, "no new server after the kill")
+        print("new server %.2f s after the kill" % restarted[0])
+        results = result_lines("\n".join(lines))
+        self.assertEqual(len(results), 2, lines)
+        self.assertEqual(results[0], "FAIL %s: the conversion service stopped before the job "
+                                     "was finished" % big)
+        self.assertEqual(results[1], "OK   %s -> %s" % (small, os.path.join(inst.files, "small")))
+        self.assertEqual(proc.returncode, 1, stderr)
+
+    def test_low_memory_limit_restarts_the_server_before_each_job(self):
+        inst = self.inst
+        pdfs = []
+        for name in ("one.pdf", "two.pdf"):
+            pdfs.append(os.path.join(inst.files, name))
+            make_pdf(pdfs[-1], 1)
+        restart_line = "DoWordConversion CCommonFun::CheckProcessByClassName exit"
+
+        run = inst.run("--verbose", "--mode", "images", *pdfs)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertNotIn(restart_line, run.stderr)
+
+        env = dict(inst.env, TEXAVO_SERVER_MEMORY_LIMIT_KB="1")
+        run = inst.run("--verbose", "--mode", "images", "--output",
+                       os.path.join(inst.root, "out"), *pdfs, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(len(result_lines(run.stdout)), 2)
+        self.assertEqual(run.stderr.count(restart_line), 2, run.stderr)
+        self.assertLessEqual(len(inst.server_pids()), 1)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *_TESTS])
