@@ -211,6 +211,55 @@ class CliEndToEnd(unittest.TestCase):
         self.assertEqual(result_lines(run.stdout),
                          ["FAIL %s: the page range was rejected" % good])
 
+    @unittest.skipUnless(shutil.which("qpdf"), "qpdf makes the protected PDF")
+    def test_protected_pdf_password_from_option_or_hidden_prompt(self):
+        inst = self.inst
+        plain = os.path.join(inst.files, "plain.pdf")
+        make_pdf(plain, 2)
+        locked = os.path.join(inst.files, "locked.pdf")
+        subprocess.run(["qpdf", "--encrypt", "sesam-ö", "owner-pw", "256", "--", plain, locked],
+                       check=True)
+        os.remove(plain)
+        folder = os.path.join(inst.files, "locked")
+
+        run = inst.run("--mode", "images", locked)  # no terminal, no --password
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(result_lines(run.stdout), [
+            "FAIL %s: it needs a password: give --password or run on a terminal" % locked])
+        run = inst.run("--mode", "images", "--password", "wrong", locked)
+        self.assertEqual(result_lines(run.stdout), [
+            "FAIL %s: the password given with --password does not open it" % locked])
+        run = inst.run("--mode", "images", "--password", "sesam-ö", locked)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(len(os.listdir(folder)), 2)
+        shutil.rmtree(folder)
+
+        # On a terminal the password is asked for without echo.
+        master, slave = os.openpty()
+        proc = subprocess.Popen([inst.cli, "--mode", "images", locked], env=inst.env,
+                                stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(slave)
+        prompt = b""
+        while b"Password for locked.pdf: " not in prompt:
+            chunk = os.read(proc.stderr.fileno(), 256)
+            self.assertTrue(chunk, "no prompt: %r" % prompt)
+            prompt += chunk
+        os.write(master, "sesam-ö\n".encode())
+        out, _ = proc.communicate(timeout=120)
+        echoed = b""
+        try:
+            while True:
+                data = os.read(master, 1024)
+                if not data:
+                    break
+                echoed += data
+        except OSError:
+            pass
+        os.close(master)
+        self.assertEqual(proc.returncode, 0, out)
+        self.assertNotIn("sesam".encode(), echoed)
+        self.assertEqual(len(os.listdir(folder)), 2)
+
     def test_killed_server_fails_its_job_and_the_next_job_succeeds(self):
         inst = self.inst
         big = os.path.join(inst.files, "big.pdf")
