@@ -145,14 +145,16 @@ TEST(ReadingOrder, ColumnsAreReadOneAfterTheOther) {
   for (int i = 0; i < 5; ++i)
     m.Text(72, 120 + 12 * i, "left column words line " + std::to_string(i) + " xxxx");
   for (int i = 0; i < 3; ++i)
-    m.Text(330, 132 + 12 * i, "right column words line " + std::to_string(i) + " xx");
+    m.Text(330, 132 + 12 * i,
+           (i == 0 ? "Right" : "right") + std::string(" column words line ") + std::to_string(i) +
+               " xx");
   const auto texts = Texts(m.Analyse());
-  ASSERT_GE(texts.size(), 3u);
+  ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
   EXPECT_NE(texts[0].find("A heading"), std::string::npos);
   size_t left = std::string::npos, right = std::string::npos;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (texts[i].find("left column words line 4") != std::string::npos) left = i;
-    if (texts[i].find("right column words line 0") != std::string::npos) right = i;
+    if (texts[i].find("Right column words line 0") != std::string::npos) right = i;
   }
   ASSERT_NE(left, std::string::npos);
   ASSERT_NE(right, std::string::npos);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Fixtures.h"
+#include "PdfBuilder.h"
 #include "pdfsdk/Status.h"
 #include "pdfsdk/WordConverters.h"
 
@@ -194,8 +195,10 @@ TEST_F(StructureDocument, ParagraphsHeadingsAndListsInReadingOrder) {
   ASSERT_GE(title, 0);
   ASSERT_GE(intro, 0);
   ASSERT_GE(para, 0);
-  EXPECT_EQ(body[title].style, "Heading1");
-  EXPECT_EQ(body[intro].style, "Heading2");
+  // The largest heading, used once on the first page, is the title; the next
+  // size down the first heading level.
+  EXPECT_EQ(body[title].style, "Title");
+  EXPECT_EQ(body[intro].style, "Heading1");
   EXPECT_LT(title, intro);
   EXPECT_LT(intro, para);
   // Lines joined into one paragraph; the hyphen that split a word is gone.
@@ -250,7 +253,7 @@ TEST_F(StructureDocument, ParagraphsHeadingsAndListsInReadingOrder) {
   const int left = Find(body, "Northern offices reported strong demand");
   const int right = Find(body, "Southern offices saw a slower start");
   ASSERT_GT(details, last);
-  EXPECT_EQ(body[details].style, "Heading2");
+  EXPECT_EQ(body[details].style, "Heading1");
   ASSERT_GT(left, details);
   ASSERT_GT(right, left);
   EXPECT_NE(body[left].text.find("the next quarter as well."), std::string::npos);
@@ -456,6 +459,30 @@ TEST_F(TextDocument, ProgressPerPageAndAFreeName) {
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(std::string(c.events.back().StatusDescription), kPhaseWriting);
   EXPECT_EQ(c.events.back().Progress, 100);
+}
+
+TEST(PageEnds, ASentenceRunsOnAcrossThePageBreak) {
+  TempDir dir;
+  wordtest::PdfBuilder pdf;
+  const char* lines[] = {"The committee met on several occasions during the year and discussed",
+                         "the budget, the schedule and the staffing of the new regional office in"};
+  for (int page = 0; page < 2; ++page) {
+    wordtest::PdfBuilder::Page& p = pdf.AddPage();
+    for (int i = 0; i < 30; ++i)
+      p.Text(wordtest::kTimes, 11, 72, 100 + 15 * i,
+             page == 1 && i == 0 ? "detail." : lines[i % 2]);
+    if (page == 1) p.Text(wordtest::kTimes, 11, 72, 600, "A new paragraph starts here.");
+  }
+  pdf.Save(dir / "flow.pdf");
+  const std::string path =
+      Convert(dir / "flow.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
+  pugi::xml_document doc;
+  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  const auto body = Body(doc);
+  const int joined = Find(body, "regional office in detail.");
+  ASSERT_GE(joined, 0) << "the sentence is one paragraph";
+  EXPECT_FALSE(doc.select_node("//w:pageBreakBefore")) << "no break inside the sentence";
+  EXPECT_GT(Find(body, "A new paragraph starts here."), joined);
 }
 
 TEST_F(TextDocument, PageRangeConvertsOnlyThosePages) {

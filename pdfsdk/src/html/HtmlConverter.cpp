@@ -6,6 +6,7 @@
 
 #include "ConversionSupport.h"
 #include "html/HtmlWriter.h"
+#include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/OutputFile.h"
@@ -99,7 +100,8 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
   Layout::PageLayout layout;
   Model::Page page;
   std::string warning;
-  for (int done = 0; pages.Next(layout, page, warning);) {
+  Layout::PageJoiner joiner(pages);
+  for (int done = 0; joiner.Next(layout, page, warning);) {
     if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
     if (!warning.empty()) ReportWarning(warning);
     writer.AddPage(layout, page);

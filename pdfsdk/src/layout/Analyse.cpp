@@ -211,7 +211,15 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
              items[j].section == it.section && items[j].column == it.column)
         run.push_back(&body[items[j++].index]);
       Region region{it.regionX0, it.regionX1, bodySize, false};
-      for (Paragraph& p : BuildParagraphs(run, region, page)) {
+      std::vector<Paragraph> paragraphs = BuildParagraphs(run, region, page);
+      // A paragraph that runs on from the foot of the previous column.
+      if (!paragraphs.empty() && !layout.blocks.empty() &&
+          layout.blocks.back().kind == BlockKind::Paragraph &&
+          Continues(layout.blocks.back().paragraph, paragraphs.front())) {
+        ContinueParagraph(layout.blocks.back().paragraph, paragraphs.front());
+        paragraphs.erase(paragraphs.begin());
+      }
+      for (Paragraph& p : paragraphs) {
         Block b;
         b.kind = BlockKind::Paragraph;
         b.box = p.box;

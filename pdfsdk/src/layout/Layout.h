@@ -54,8 +54,12 @@ struct Paragraph {
   float firstLine = 0;    // first line's offset from indentLeft (negative: hanging)
   float spaceBefore = 0;  // extra space above, points
   float lineStep = 0;     // baseline to baseline, points; 0 when unknown
-  int headingLevel = 0;   // 1.. for headings
+  int headingLevel = 0;   // 1.. for headings, from the size alone
+  float headingSize = 0;  // for headings: their size, to rank them across the document
+  bool headingBold = false;
   ListInfo list;
+  bool openEnd = false;       // the last line runs to the edge without ending a sentence
+  bool continuation = false;  // starts like the rest of a sentence (lower case, no indent)
 
   std::string Text() const;
   float MainSize() const;  // the size most of the text has
@@ -94,6 +98,9 @@ struct Block {
 
 struct PageLayout {
   int number = 0;
+  // The page's first paragraph went into the last one of the page before:
+  // the text flows on without a break.
+  bool continuesPrevious = false;
   float width = 0, height = 0;
   Rect content;               // where the body stands (without header and footer)
   std::vector<Block> blocks;  // in reading order

@@ -61,6 +61,31 @@ float Median(std::vector<float> v, float fallback) {
   return v[v.size() / 2];
 }
 
+// Joins text with what follows (starting with first): a hyphen that split a
+// word goes, CJK needs no blank, everything else one blank.
+void JoinText(std::string& text, char32_t first) {
+  if (text.empty()) return;
+  const size_t lastPos = Back(text, text.size());
+  size_t at = lastPos;
+  const char32_t last = Decode(text, at);
+  at = Back(text, lastPos);
+  const char32_t before = lastPos > 0 ? Decode(text, at) : 0;
+  // "conver-" + "sion", "OP-" + "TIONAL"; "Jean-" + "Paul" keeps its hyphen.
+  const bool split = IsLetter(before) && IsLetter(first) && IsLower(first) == IsLower(before);
+  if ((last == U'-' || last == 0x00AD || last == 0x2010) && split) {
+    text.erase(lastPos);
+    return;
+  }
+  if (last == 0x00AD) text.erase(lastPos);
+  if (IsCjk(last) || IsCjk(first) || last == U' ') return;
+  text += ' ';
+}
+
+bool EndsSentence(char32_t c) {
+  return c == U'.' || c == U'!' || c == U'?' || c == U':' || c == U';' || c == 0x3002 ||
+         c == 0xFF01 || c == 0xFF1F;
+}
+
 TextStyle StyleOf(const LChar& c, const Model::Page& page) {
   TextStyle s;
   if (c.font < page.fonts.size()) {
@@ -93,25 +118,9 @@ struct Builder {
     AppendUtf8(p.runs.back().text, c.code);
   }
 
-  // Joins the next line: a hyphen that split a word goes, CJK needs no blank.
   void JoinLine(Paragraph& p, const Line& next) const {
-    if (p.runs.empty() || next.chars.empty() || p.runs.back().text.empty()) return;
-    std::string& text = p.runs.back().text;
-    const size_t lastPos = Back(text, text.size());
-    size_t at = lastPos;
-    const char32_t last = Decode(text, at);
-    at = Back(text, lastPos);
-    const char32_t before = lastPos > 0 ? Decode(text, at) : 0;
-    const char32_t first = next.chars.front().code;
-    // "conver-" + "sion", "OP-" + "TIONAL"; "Jean-" + "Paul" keeps its hyphen.
-    const bool split = IsLetter(before) && IsLetter(first) && IsLower(first) == IsLower(before);
-    if ((last == U'-' || last == 0x00AD || last == 0x2010) && split) {
-      text.erase(lastPos);
-      return;
-    }
-    if (last == 0x00AD) text.erase(lastPos);
-    if (IsCjk(last) || IsCjk(first)) return;
-    text += ' ';
+    if (!p.runs.empty() && !next.chars.empty())
+      JoinText(p.runs.back().text, next.chars.front().code);
   }
 };
 
@@ -198,10 +207,10 @@ Paragraph Finish(Builder& b) {
   // Headings: larger than body text, or short and wholly bold.
   const float size = p.MainSize();
   const std::string text = p.Text();
+  bool allBold = true;
+  for (const Line* l : ls) allBold = allBold && l->bold;
   if (!r.inCell && ls.size() <= 3 && text.size() <= 200 && !text.empty()) {
     const float ratio = size / std::max(1.f, r.bodySize);
-    bool allBold = true;
-    for (const Line* l : ls) allBold = allBold && l->bold;
     const char32_t lastChar = ls.back()->chars.back().code;
     if (ratio >= 1.6f)
       p.headingLevel = 1;
@@ -219,6 +228,18 @@ Paragraph Finish(Builder& b) {
       p = Finish(plain);
       p.headingLevel = level;
     }
+    if (p.headingLevel > 0) {
+      p.headingSize = size;
+      p.headingBold = allBold;
+    }
+  }
+  if (p.headingLevel == 0) {
+    const Line& lastLine = *ls.back();
+    p.openEnd =
+        lastLine.box.x1 >= r.x1 - 1.5f * lastLine.size && !EndsSentence(lastLine.chars.back().code);
+    const char32_t first = ls.front()->chars.front().code;
+    p.continuation = p.list.kind == ListKind::None && IsLower(first) &&
+                     ls.front()->box.x0 < r.x0 + 0.5f * ls.front()->size;
   }
   return p;
 }
@@ -341,6 +362,24 @@ std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, co
       std::remove_if(out.begin(), out.end(), [](const Paragraph& p) { return p.runs.empty(); }),
       out.end());
   return out;
+}
+
+bool Continues(const Paragraph& p, const Paragraph& next) {
+  return p.openEnd && next.continuation && p.headingLevel == 0 && !p.runs.empty() &&
+         !next.runs.empty() && std::fabs(p.MainSize() - next.MainSize()) < 0.6f;
+}
+
+void ContinueParagraph(Paragraph& p, const Paragraph& next) {
+  std::string& tail = p.runs.back().text;
+  size_t at = 0;
+  JoinText(tail, Decode(next.runs.front().text, at));
+  for (const Run& run : next.runs) {
+    if (p.runs.back().style == run.style)
+      p.runs.back().text += run.text;
+    else
+      p.runs.push_back(run);
+  }
+  p.openEnd = next.openEnd;
 }
 
 std::string Paragraph::Text() const {

@@ -18,6 +18,12 @@ struct Region {
 std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, const Region& region,
                                        const Model::Page& page);
 
+// True when next reads on from p (p ends open, next starts like the rest of
+// its sentence, in the same size).
+bool Continues(const Paragraph& p, const Paragraph& next);
+// Appends next to p as the same paragraph.
+void ContinueParagraph(Paragraph& p, const Paragraph& next);
+
 // Recognises a list marker at the start of text ("• ", "3. ", "(b) ", "iv) ").
 // Returns the number of bytes it takes including the blanks after it, 0 when
 // there is none; fills info's kind, marker, format, prefix, suffix and value.

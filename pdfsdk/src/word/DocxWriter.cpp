@@ -95,7 +95,13 @@ struct Section {
   float width = 612, height = 792;
   Margins margins;
   int header = -1, footer = -1;  // index into the header and footer parts, -1 none
+  bool continuous = false;       // starts on the page of the section before
 };
+
+// Heading styles are written as markers and named once the document's
+// heading sizes are all known.
+constexpr const char* kHeadingOpen = "<w:pStyle w:val=\"TexavoHeadingClass";
+constexpr const char* kHeadingClose = "\"/>";
 
 // A running header or footer as one part of the package.
 struct Running {
@@ -143,6 +149,8 @@ class DocxWriter final : public DocumentWriter {
   Section section_;
   Margins pageMargins_;  // of the page being written
   std::vector<Running> headers_, footers_;
+  HeadingRanks headings_;
+  int pageNumber_ = 0;
   float bodySize_ = 0;
 };
 
@@ -159,7 +167,8 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   pugi::xml_document frag;
   xml_node root = frag.append_child("body");
   const Margins margins = MarginsOf(layout);
-  bool breakBefore = started_;
+  bool breakBefore = started_ && !layout.continuesPrevious;
+  pageNumber_ = layout.number;
   const int header = RunningPart(headers_, layout.header, layout.number, section_.header);
   const int footer = RunningPart(footers_, layout.footer, layout.number, section_.footer);
   if (!started_) {
@@ -182,7 +191,7 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
                           std::fabs(layout.height - section_.height) <= 1;
     Margins next = margins;
     if (sameSize) next.left = section_.margins.left, Widen(next, section_.margins);
-    section_ = {layout.width, layout.height, next, header, footer};
+    section_ = {layout.width, layout.height, next, header, footer, layout.continuesPrevious};
     breakBefore = false;
   } else {
     Widen(section_.margins, margins);
@@ -257,8 +266,13 @@ void DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
 void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
   xml_node para = Add(parent, "w:p");
   xml_node ppr = Add(para, "w:pPr");
-  if (p.headingLevel > 0)
+  if (p.headingLevel > 0 && ctx.pageNumber > 0)  // in a header or footer
     Val(ppr, "w:pStyle", ("Heading" + std::to_string(p.headingLevel)).c_str());
+  else if (p.headingLevel > 0)
+    Val(ppr, "w:pStyle",
+        ("TexavoHeadingClass" +
+         std::to_string(headings_.Register(p.headingSize, p.headingBold, pageNumber_)))
+            .c_str());
   else if (p.list.kind != ListKind::None)
     Val(ppr, "w:pStyle", "ListParagraph");
   if (ctx.pageBreakBefore) Add(ppr, "w:pageBreakBefore");
@@ -564,6 +578,7 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
   // Part 0 is empty: a section without a running header shows none.
   ref("w:headerReference", "default", ("rIdHeader" + std::to_string(s.header + 1)).c_str());
   ref("w:footerReference", "default", ("rIdFooter" + std::to_string(s.footer + 1)).c_str());
+  if (s.continuous) Val(sect, "w:type", "continuous");
   xml_node size = Add(sect, "w:pgSz");
   size.append_attribute("w:w") = Tw(s.width);
   size.append_attribute("w:h") = Tw(s.height);
@@ -635,6 +650,11 @@ std::string DocxWriter::Styles() const {
     if (level >= 4) Add(r, "w:i");
     Val(r, "w:sz", kSizes[level - 1]);
   }
+  xml_node title = style("paragraph", "Title", "Title", false);
+  Val(title, "w:basedOn", "Normal");
+  Val(title, "w:next", "Normal");
+  Add(title, "w:qFormat");
+  Val(Add(title, "w:rPr"), "w:sz", 56);
   xml_node list = style("paragraph", "ListParagraph", "List Paragraph", false);
   Val(list, "w:basedOn", "Normal");
   xml_node table = style("table", "TableNormal", "Normal Table", true);
@@ -781,6 +801,12 @@ int DocxWriter::Finish(const std::string& path) {
     tail.first_child().print(sink, "", pugi::format_raw);
   }
   document += "</w:body></w:document>";
+  const std::vector<int> levels = headings_.Resolve();
+  ReplaceMarkers(document, kHeadingOpen, kHeadingClose, [&](int k) {
+    const int level = k >= 0 && k < static_cast<int>(levels.size()) ? levels[k] : 1;
+    return std::string("<w:pStyle w:val=\"") +
+           (level == 0 ? std::string("Title") : "Heading" + std::to_string(level)) + "\"/>";
+  });
 
   bool png = false, jpeg = false;
   for (const ImageRel& img : images_) {

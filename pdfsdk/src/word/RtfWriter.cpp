@@ -84,6 +84,7 @@ class RtfWriter final : public DocumentWriter {
   std::string SectionProps(float width, float height, const Margins& m) const;
   void CloseSection() {
     std::string props = SectionProps(width_, height_, margins_);
+    if (continuous_) props += "\\sbknone\n";
     if (!header_.empty()) props += "{\\header " + header_ + "}\n";
     if (!footer_.empty()) props += "{\\footer " + footer_ + "}\n";
     body_.insert(sectionAt_, props);
@@ -97,6 +98,9 @@ class RtfWriter final : public DocumentWriter {
   float width_ = 0, height_ = 0;
   Margins margins_;
   size_t sectionAt_ = 0;
+  bool continuous_ = false;  // the section starts on the page of the one before
+  HeadingRanks headings_;
+  int page_ = 0;
   std::string header_, footer_;        // RTF of the current section's
   std::string headerKey_, footerKey_;  // and what identifies them
 };
@@ -138,9 +142,11 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     out += "\\phpg\\posx" + std::to_string(Tw(ctx.frame->x0)) + "\\pvpg\\posy" +
            std::to_string(Tw(ctx.frame->y0)) + "\\absw" +
            std::to_string(Tw(ctx.frame->Width() + 4));
-  if (p.headingLevel > 0)
-    out += "\\s" + std::to_string(p.headingLevel) + "\\outlinelevel" +
-           std::to_string(p.headingLevel - 1);
+  // Heading levels are known at the end: a marker stands in for them (text
+  // never carries control characters).
+  if (p.headingLevel > 0 && ctx.pageNumber <= 0)
+    out +=
+        "\x01" + std::to_string(headings_.Register(p.headingSize, p.headingBold, page_)) + "\x02";
   switch (p.align) {
     case Align::Center:
       out += "\\qc";
@@ -285,7 +291,8 @@ std::string RtfWriter::SectionProps(float width, float height, const Margins& m)
 
 void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   std::string& out = body_;
-  bool breakBefore = started_;
+  bool breakBefore = started_ && !layout.continuesPrevious;
+  page_ = layout.number;
   // A running header or footer of its own starts a section, as a new page
   // size does; a page without one keeps the section's.
   const std::string headerKey = layout.header.empty() ? headerKey_ : RunningKey(layout.header);
@@ -303,6 +310,7 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     height_ = layout.height;
     margins_ = margins;
     sectionAt_ = out.size();  // its properties go here once all its pages are known
+    continuous_ = started_ && layout.continuesPrevious;
     breakBefore = false;
     auto running = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
       if (ps.empty()) return;  // keeps the previous section's
@@ -344,6 +352,13 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
 
 int RtfWriter::Finish(const std::string& path) {
   if (started_) CloseSection();
+  const std::vector<int> levels = headings_.Resolve();
+  ReplaceMarkers(body_, "\x01", "\x02", [&](int k) {
+    const int level = k >= 0 && k < static_cast<int>(levels.size()) ? levels[k] : 1;
+    return level == 0
+               ? std::string("\\s10")
+               : "\\s" + std::to_string(level) + "\\outlinelevel" + std::to_string(level - 1);
+  });
   std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
   if (fonts_.empty()) FontIndex("Times New Roman");
   for (const auto& [family, index] : fonts_) {
@@ -361,7 +376,7 @@ int RtfWriter::Finish(const std::string& path) {
   for (int level = 1; level <= 6; ++level)
     head += "{\\s" + std::to_string(level) + "\\outlinelevel" + std::to_string(level - 1) +
             "\\sbasedon0\\snext0 heading " + std::to_string(level) + ";}";
-  head += "}\n{\\info{\\title ";
+  head += "{\\s10\\sbasedon0\\snext0 Title;}}\n{\\info{\\title ";
   AppendEscaped(head, options_.title);
   head += "}}\n";
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "ConversionSupport.h"
+#include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/OutputFile.h"
@@ -47,7 +48,12 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   Layout::PageLayout layout;
   Model::Page page;
   std::string warning;
-  for (int done = 0; pages.Next(layout, page, warning);) {
+  // Flowing text runs on across page ends; exact mode keeps every page's own.
+  Layout::PageJoiner joiner(pages);
+  auto next = [&] {
+    return options.exact ? pages.Next(layout, page, warning) : joiner.Next(layout, page, warning);
+  };
+  for (int done = 0; next();) {
     if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
     if (!warning.empty()) ReportWarning(warning);
     writer->AddPage(layout, page);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace PdfSdk::Word {
 
@@ -99,6 +101,56 @@ std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& tex
     pos = end;
   }
   return {{text, false}};
+}
+
+int HeadingRanks::Register(float size, bool bold, int page) {
+  if (firstPage_ < 0) firstPage_ = page;
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    if (std::fabs(classes_[i].size - size) < 0.3f && classes_[i].bold == bold) {
+      ++classes_[i].count;
+      return static_cast<int>(i);
+    }
+  }
+  classes_.push_back({size, bold, 1, page});
+  return static_cast<int>(classes_.size()) - 1;
+}
+
+std::vector<int> HeadingRanks::Resolve() const {
+  std::vector<int> order(classes_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const Class& x = classes_[a];
+    const Class& y = classes_[b];
+    return x.size != y.size ? x.size > y.size : x.bold > y.bold;
+  });
+  std::vector<int> levels(classes_.size(), 1);
+  size_t rank = 0;
+  if (order.size() > 1 && classes_[order[0]].count == 1 &&
+      classes_[order[0]].firstPage == firstPage_) {
+    levels[order[0]] = 0;
+    rank = 1;
+  }
+  for (size_t k = rank; k < order.size(); ++k)
+    levels[order[k]] = std::min(6, static_cast<int>(k - rank) + 1);
+  return levels;
+}
+
+void ReplaceMarkers(std::string& text, const std::string& open, const std::string& close,
+                    const std::function<std::string(int)>& name) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (true) {
+    const size_t at = text.find(open, pos);
+    if (at == std::string::npos) break;
+    const size_t end = text.find(close, at + open.size());
+    if (end == std::string::npos) break;
+    out.append(text, pos, at - pos);
+    out += name(std::atoi(text.c_str() + at + open.size()));
+    pos = end + close.size();
+  }
+  out.append(text, pos, std::string::npos);
+  text = std::move(out);
 }
 
 std::string RunningKey(const std::vector<Paragraph>& paragraphs) {

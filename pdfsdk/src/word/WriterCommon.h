@@ -2,6 +2,7 @@
 // What the DOCX, RTF and HTML writers share: page margins from the layout,
 // list numbering across paragraphs, page numbers in headers and footers.
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,32 @@ class ListTracker {
   int current_ = -1;
   std::array<int, 9> last_{};  // last number shown per level, 0 = none yet
 };
+
+// Heading levels from the whole document: the sizes (and weights) headings
+// have are ranked once every page is known, so a chapter heading met late is
+// still above the section headings met early. The largest, used once on the
+// first page, is the title.
+class HeadingRanks {
+ public:
+  // The class of a heading; its level is known after Resolve.
+  int Register(float size, bool bold, int page);
+  // Level per class: 0 for the title, else 1..6.
+  std::vector<int> Resolve() const;
+
+ private:
+  struct Class {
+    float size;
+    bool bold;
+    int count;
+    int firstPage;
+  };
+  std::vector<Class> classes_;
+  int firstPage_ = -1;
+};
+
+// Replaces every "<open>N<close>" in text by what name(N) gives.
+void ReplaceMarkers(std::string& text, const std::string& open, const std::string& close,
+                    const std::function<std::string(int)>& name);
 
 // Splits text around the first stand-alone occurrence of the page number:
 // pieces in order, true for the piece that is the number.
