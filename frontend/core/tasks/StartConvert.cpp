@@ -106,16 +106,145 @@ bool CheckSources(Task* task) {
   return false;
 }
 
-enum class Poll { kKeepPolling, kDone, kNeedPassword };
+// What one status answer means for the job.
+enum class Verdict {
+  kJobFailed,          // ended with an error of its own: the server is restarted
+  kCancelledByServer,  // ended with code 1
+  kFailed,             // images to PDF failed, or the server lost the job
+  kNeedPassword,       // extraction stopped by copy protection
+  kSucceeded,
+  kRunning,      // progress to report
+  kUnfinished,   // ended below the success threshold
+  kKeepPolling,  // accepted, not yet started
+};
+
+Verdict Decide(int mode, const protocol::StatusResponse& status) {
+  const int e = status.errorCode;
+  const int j = status.jobStatus;
+  const int p = status.Progress;
+  if (e > 1 && e != 10 && e != 301 && j == 2) return Verdict::kJobFailed;
+  if (e == 1 && j == 2) return Verdict::kCancelledByServer;
+  if ((e == 3 && j == 2) || (e == 0 && j == -1)) return Verdict::kFailed;
+  if (mode == kModeExtractImages && j == 2 && p == 0) return Verdict::kNeedPassword;
+  if (j == 2 && (p >= 100 || (mode == kModeExtractImages && p >= 75))) return Verdict::kSucceeded;
+  if (j == 2) return Verdict::kUnfinished;
+  if (j == 1) return Verdict::kRunning;
+  return Verdict::kKeepPolling;
+}
+
+// Sends the job, restarting the server after each refusal. False when the
+// task has ended (cancelled, or the server refused three times).
+bool SubmitJob(CAsyncTask& engine, Task* task, const std::string& encoded) {
+  for (int attempt = 0; attempt < kSubmitAttempts; ++attempt) {
+    if (task->cancelled) {
+      Finish(task, TaskCancelled);
+      return false;
+    }
+    std::string answer;
+    if (CSoapFunc::startConvert(encoded, &answer) == 0) return true;
+    engine.RestartSolid(task);
+    engine.WaitSolid(task);
+  }
+  Finish(task, TaskServiceDown);
+  TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion CSoapFunc::startConvert cRes = NULL");
+  return false;
+}
+
+enum class PollEnd { kEnded, kNeedPassword };
+
+// Polls the job until the task has its final state, or until the job needs a
+// password; *errorCode receives the last code the server reported.
+PollEnd PollJob(CAsyncTask& engine, Task* task, int* errorCode) {
+  const SolidTiming timing = engine.Timing();
+  const int mode = task->item.docType;
+  int unfinished = 0;
+  auto lastAnswer = std::chrono::steady_clock::now();
+  for (;;) {
+    if (timing.silentLimitMs > 0 && std::chrono::steady_clock::now() - lastAnswer >
+                                        std::chrono::milliseconds(timing.silentLimitMs)) {
+      TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion no status answer for %d ms",
+                 timing.silentLimitMs);
+      task->errorCode = kErrorServerSilent;
+      Finish(task, TaskFailed);
+      return PollEnd::kEnded;
+    }
+    if (task->cancelled) {
+      Finish(task, TaskCancelled);
+      return PollEnd::kEnded;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(timing.pollMs));
+    std::string answer;
+    if (CSoapFunc::getConvertStatus(&answer) != 0) continue;
+    protocol::StatusResponse status;
+    // An answer that does not decode refreshes nothing: it counts as no answer.
+    if (!protocol::ReadBody(protocol::DecodeBase64(answer), &status)) {
+      TEXAVO_LOG(kLogError, "ui", kFunction, "unreadable status answer");
+      continue;
+    }
+    lastAnswer = std::chrono::steady_clock::now();
+    const int e = status.errorCode;
+    *errorCode = e;
+    switch (Decide(mode, status)) {
+      case Verdict::kJobFailed:
+        engine.RestartSolid(task);
+        TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion Other fail errorCode=%d", e);
+        // 6-9 are the server's disk errors, except 8: a rejected page range.
+        if (e >= 6 && e <= 9 && e != 8) {
+          task->state = TaskDiskFull;
+        } else {
+          task->state = TaskFailed;
+          task->errorCode = e;
+        }
+        NotifyMainWindow(WM_TASK_DONE, task);
+        engine.WaitSolid(task);
+        return PollEnd::kEnded;
+      case Verdict::kCancelledByServer:
+        Finish(task, TaskCancelled);
+        return PollEnd::kEnded;
+      case Verdict::kFailed:
+        task->errorCode = e;
+        Finish(task, TaskFailed);
+        return PollEnd::kEnded;
+      case Verdict::kNeedPassword:
+        return PollEnd::kNeedPassword;
+      case Verdict::kSucceeded:
+        if (mode == kModeExtractImages && !PathExists(task->outputPath)) {
+          task->errorCode = e;  // the PDF held no images
+          Finish(task, TaskNoImages);
+        } else {
+          Finish(task, TaskSucceeded);
+        }
+        return PollEnd::kEnded;
+      case Verdict::kUnfinished:
+        // jobStatus 2 is final; the grace polls only allow for a progress
+        // value that lags the status.
+        if (++unfinished > timing.unfinishedPolls) {
+          TEXAVO_LOG(kLogError, "ui", kFunction,
+                     "DoWordConversion unfinished job errorCode=%d Progress=%d", e,
+                     status.Progress);
+          task->progress = status.Progress;
+          task->errorCode = e;
+          Finish(task, TaskFailed);
+          return PollEnd::kEnded;
+        }
+        break;
+      case Verdict::kRunning:
+        unfinished = 0;
+        task->progress = status.Progress;
+        NotifyMainWindow(WM_TASK_PROGRESS, task);
+        break;
+      case Verdict::kKeepPolling:
+        break;
+    }
+  }
+}
 
 }  // namespace
 
 void CAsyncTask::StartConvert(Task* task) {
   FileItem& item = task->item;
-  const int mode = item.docType;
   CopyGuard copy;
   std::string sizeText;
-  std::string resultText = "fail";
 
   for (;;) {  // one pass, and one more after each password the user gives
     task->progress = 1;
@@ -140,123 +269,11 @@ void CAsyncTask::StartConvert(Task* task) {
     task->outputPath = out.outputPath;
     const std::string encoded =
         protocol::EncodeBase64(protocol::WriteBody(BuildRequest(item, out)), false);
+    if (!SubmitJob(*this, task, encoded)) break;
 
-    // Submit.
-    bool accepted = false;
-    bool cancelled = false;
-    for (int attempt = 0; attempt < kSubmitAttempts; ++attempt) {
-      if (task->cancelled) {
-        cancelled = true;
-        break;
-      }
-      std::string answer;
-      if (CSoapFunc::startConvert(encoded, &answer) == 0) {
-        accepted = true;
-        break;
-      }
-      RestartSolid(task);
-      WaitSolid(task);
-    }
-    if (cancelled) {
-      Finish(task, TaskCancelled);
-      break;
-    }
-    if (!accepted) {
-      Finish(task, TaskServiceDown);
-      TEXAVO_LOG(kLogError, "ui", kFunction,
-                 "DoWordConversion CSoapFunc::startConvert cRes = NULL");
-      break;
-    }
-
-    // Poll.
-    const SolidTiming timing = Timing();
-    Poll outcome = Poll::kKeepPolling;
     int errorCode = 0;
-    int unfinished = 0;
-    auto lastAnswer = std::chrono::steady_clock::now();
-    const auto silentTooLong = [&] {
-      return timing.silentLimitMs > 0 && std::chrono::steady_clock::now() - lastAnswer >
-                                             std::chrono::milliseconds(timing.silentLimitMs);
-    };
-    while (outcome == Poll::kKeepPolling) {
-      if (silentTooLong()) {
-        TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion no status answer for %d ms",
-                   timing.silentLimitMs);
-        task->errorCode = kErrorServerSilent;
-        Finish(task, TaskFailed);
-        outcome = Poll::kDone;
-        break;
-      }
-      if (task->cancelled) {
-        Finish(task, TaskCancelled);
-        outcome = Poll::kDone;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(timing.pollMs));
-      std::string answer;
-      if (CSoapFunc::getConvertStatus(&answer) != 0) continue;
-      protocol::StatusResponse status;
-      // An answer that does not decode refreshes nothing: it counts as no answer.
-      if (!protocol::ReadBody(protocol::DecodeBase64(answer), &status)) {
-        TEXAVO_LOG(kLogError, "ui", kFunction, "unreadable status answer");
-        continue;
-      }
-      lastAnswer = std::chrono::steady_clock::now();
-      const int e = status.errorCode;
-      const int j = status.jobStatus;
-      const int p = status.Progress;
-      errorCode = e;
-      if (e > 1 && e != 10 && e != 301 && j == 2) {
-        RestartSolid(task);
-        TEXAVO_LOG(kLogError, "ui", kFunction, "DoWordConversion Other fail errorCode=%d", e);
-        // 6-9 are the server's disk errors, except 8: a rejected page range.
-        if (e >= 6 && e <= 9 && e != 8) {
-          task->state = TaskDiskFull;
-        } else {
-          task->state = TaskFailed;
-          task->errorCode = e;
-        }
-        NotifyMainWindow(WM_TASK_DONE, task);
-        WaitSolid(task);
-        outcome = Poll::kDone;
-      } else if (e == 1 && j == 2) {
-        Finish(task, TaskCancelled);
-        outcome = Poll::kDone;
-      } else if ((e == 3 && j == 2) || (e == 0 && j == -1)) {
-        task->errorCode = e;
-        Finish(task, TaskFailed);
-        outcome = Poll::kDone;
-      } else if (mode == kModeExtractImages && j == 2 && p == 0) {
-        outcome = Poll::kNeedPassword;  // copy protection stopped the extraction
-      } else if (j == 2 && (p >= 100 || (mode == kModeExtractImages && p >= 75))) {
-        if (mode == kModeExtractImages && !PathExists(task->outputPath)) {
-          task->errorCode = e;
-          Finish(task, TaskNoImages);
-        } else {
-          resultText = "success";
-          Finish(task, TaskSucceeded);
-        }
-        outcome = Poll::kDone;
-      } else if (j == 2) {
-        // Ended below the success threshold. jobStatus 2 is final, so after a
-        // grace period for a late progress update the job has failed.
-        if (++unfinished > timing.unfinishedPolls) {
-          TEXAVO_LOG(kLogError, "ui", kFunction,
-                     "DoWordConversion unfinished job errorCode=%d Progress=%d", e, p);
-          task->progress = p;
-          task->errorCode = e;
-          Finish(task, TaskFailed);
-          outcome = Poll::kDone;
-        }
-      } else if (j == 1) {
-        unfinished = 0;
-        task->progress = p;
-        NotifyMainWindow(WM_TASK_PROGRESS, task);
-      }
-    }
-    if (outcome == Poll::kDone) break;
+    if (PollJob(*this, task, &errorCode) == PollEnd::kEnded) break;
 
-    // Password.
     TEXAVO_LOG(kLogError, "ui", kFunction,
                "CMainWndView::GetCountPage(BSTR filePath) catch (const std::exception& e) "
                "FileHasCopyProtection fullpath=%s",
@@ -270,7 +287,8 @@ void CAsyncTask::StartConvert(Task* task) {
   }
 
   copy.Reset();
-  ReportUsage(kUsageEventConversion, "", item.fileName, sizeText, resultText);
+  ReportUsage(kUsageEventConversion, "", item.fileName, sizeText,
+              task->state == TaskSucceeded ? "success" : "fail");
 }
 
 }  // namespace texavo
