@@ -35,6 +35,8 @@ void CopyInto(const fs::path& file, const std::string& folder) {
 }  // namespace
 
 ServerHarness::ServerHarness() {
+  const std::string program = Env("TEXAVO_SERVER_BIN");
+  if (program.empty()) throw std::runtime_error("TEXAVO_SERVER_BIN is not set");
   // The temporary folder the test process started with (each harness points
   // TMPDIR into its own root, which it removes at the end).
   static const std::string base = Env("TMPDIR").empty() ? "/tmp" : Env("TMPDIR");
@@ -52,8 +54,6 @@ ServerHarness::ServerHarness() {
   setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
 
   const std::string server = root_ + "/server";
-  const std::string program = Env("TEXAVO_SERVER_BIN");
-  if (program.empty()) throw std::runtime_error("TEXAVO_SERVER_BIN is not set");
   CopyInto(program, server);
   // The libraries are built beside the program.
   const fs::path built = fs::path(program).parent_path();
@@ -81,7 +81,7 @@ ServerHarness::~ServerHarness() {
   }
   frontEnd_.reset();
   std::error_code ec;
-  if (!std::getenv("KEEP_ROOT")) fs::remove_all(root_, ec);
+  if (!std::getenv("TEXAVO_KEEP_TEST_ROOT")) fs::remove_all(root_, ec);
 }
 
 int ServerHarness::Start() {

@@ -5,7 +5,8 @@
 //   <root>/server/Config.ini               ([Config] port=<Base64 of the port>)
 //   <root>/server/plugins/sd/libpdfsdk.so, libMarrowKit.so (copies)
 // The program is named by TEXAVO_SERVER_BIN (set by CTest); the libraries are
-// taken from the program's build folder.
+// taken from the program's build folder. TEXAVO_KEEP_TEST_ROOT=1 keeps the
+// folder (logs, outputs) after the test.
 #include <memory>
 #include <string>
 #include <vector>
