@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,8 @@ void COrrenConverterApp::ReadConfig() {
 
 int COrrenConverterApp::InitInstance() {
   platform::InstallCrashHandler("LumraSolid");
+  // A peer that hangs up early must cost one answer, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
 
   bool alreadyExisted = false;
   const auto instance = platform::NamedMutex::Create(kServerMutex, &alreadyExisted);

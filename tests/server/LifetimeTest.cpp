@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 
 #include "ServerHarness.h"
 #include "platform/Endpoint.h"
+#include "protocol/Base64.h"
+#include "protocol/Messages.h"
 #include "protocol/SoapFunc.h"
 
 TEST(Lifetime, ASecondServerExits1AndTheFirstKeepsServing) {
@@ -38,6 +41,10 @@ TEST(Lifetime, WithoutTheFrontEndTheServerExits1WithItsLogLine) {
 TEST(Lifetime, CloseEndsTheServerWithExitCode0AndLogLinesHaveTheStampFormat) {
   ServerHarness server;
   ASSERT_TRUE(server.StartServing());
+  // The service loop logs its start after its first 10 ms look at the stop event.
+  for (int i = 0; i < 100 && server.Log().find("CSoapThread Start") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
   EXPECT_EQ(server.WaitExit(server.Pid(), 5000), 0);
   EXPECT_FALSE(platform::Endpoint::Find(kServerClass));
@@ -77,4 +84,24 @@ TEST(Lifetime, TheEndpointAppearsOnlyOnceThePortIsFree) {
   CSoapFunc::SetPort(server.Port());
   std::string out;
   EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
+}
+
+// The service thread is stuck in a handler (a page count reading a named pipe
+// nobody writes): close still ends the process, by giving the thread up after
+// its 2 s.
+TEST(Lifetime, CloseEndsTheServerEvenWhileAHandlerIsStuck) {
+  ServerHarness server;
+  ASSERT_TRUE(server.StartServing());
+  CSoapFunc::SetPort(server.Port());
+  const std::string fifo = server.Files() + "/stuck.pdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread client([&] {
+    std::string out;
+    CSoapFunc::getCountPage(
+        protocol::EncodeBase64(protocol::WriteBody(protocol::FileRequest{fifo, ""}), false), &out);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  EXPECT_EQ(server.WaitExit(server.Pid(), 6000), 0);
+  client.join();
 }
