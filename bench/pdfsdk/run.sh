@@ -20,7 +20,9 @@ jpegs=$(ls photo-*.jpg | sort -V | tr '\n' ' ')
 
 echo "## PDF -> PNG at 150 dpi ($(qpdf --show-npages text.pdf) pages)"
 hyperfine -N -w 1 -r "$runs" --export-markdown render.md \
-  --prepare "rm -rf $work/out && mkdir -p $work/out/ours $work/out/mutool $work/out/pdftoppm" \
+  --prepare "bash -c 'rm -rf $work/out/ours'" \
+  --prepare "bash -c 'rm -rf $work/out/mutool && mkdir -p $work/out/mutool'" \
+  --prepare "bash -c 'rm -rf $work/out/pdftoppm && mkdir -p $work/out/pdftoppm'" \
   "$bench render $work/text.pdf $work/out/ours" \
   "mutool draw -q -r 150 -o $work/out/mutool/p%d.png $work/text.pdf" \
   "pdftoppm -r 150 -png $work/text.pdf $work/out/pdftoppm/p"
@@ -31,7 +33,8 @@ done | tee sizes.txt
 
 echo "## Embedded images -> PNG"
 hyperfine -N -w 1 -r "$runs" --export-markdown extract.md \
-  --prepare "rm -rf $work/x && mkdir -p $work/x/pdfimages" \
+  --prepare "bash -c 'rm -rf $work/x/ours'" \
+  --prepare "bash -c 'rm -rf $work/x/pdfimages && mkdir -p $work/x/pdfimages'" \
   "$bench extract $work/photos.pdf $work/x/ours" \
   "pdfimages -png $work/photos.pdf $work/x/pdfimages/img"
 "$bench" compare-extract x/ours x/pdfimages | tee extract-check.txt

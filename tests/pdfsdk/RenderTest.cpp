@@ -57,6 +57,37 @@ TEST_F(RenderTest, EveryFormatReadsBackAt150Dpi) {
   EXPECT_EQ(dir.List("out").size(), 15u);
 }
 
+// Page 1: black text, written as gray; page 2: a red square, kept in colour.
+TEST(RenderContent, TextAndColourLandWhereTheyAreDrawn) {
+  fixtures::TestDir dir;
+  fixtures::TestImage red{4, 4, 3, {}, {}};
+  for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0});
+  fixtures::WritePdf(dir / "mixed.pdf", {{"Dark text", {}, false}, {"", {0}, false}}, {red});
+  Renderer renderer;
+  renderer.AddSourceFile(dir / "mixed.pdf");
+  renderer.SetOutputDirectory(dir / "out");
+  renderer.Convert();
+  ASSERT_EQ(renderer.Status(), 0);
+
+  const fixtures::PngPixels text = fixtures::ReadPng(dir / "out/mixed_1.png");
+  ASSERT_EQ(text.channels, 1);
+  EXPECT_EQ(text.samples[0], 255);  // white paper
+  // The baseline sits 92 pt below the top: 191 px at 150 dpi.
+  int darkest = 255;
+  for (int y = 165; y < 195; ++y)
+    for (int x = 150; x < 400; ++x)
+      darkest = std::min<int>(darkest, text.samples[y * text.width + x]);
+  EXPECT_LT(darkest, 64);
+
+  const fixtures::PngPixels colour = fixtures::ReadPng(dir / "out/mixed_2.png");
+  ASSERT_EQ(colour.channels, 3);
+  // The square covers 72-172 pt across and 292-392 pt down from the top.
+  const std::size_t centre = (std::size_t(342 * 150 / 72) * colour.width + 122 * 150 / 72) * 3;
+  EXPECT_EQ(colour.samples[centre], 255);
+  EXPECT_EQ(colour.samples[centre + 1], 0);
+  EXPECT_EQ(colour.samples[centre + 2], 0);
+}
+
 TEST_F(RenderTest, ProgressCountsPagesOnTheCallingThread) {
   Renderer renderer;
   Prepare(renderer);

@@ -2,7 +2,7 @@
 // A PDF document. Every failure throws std::runtime_error whose text contains
 // "password protected" for a missing or wrong password, and both "cannot be
 // opened" and "BadDataOpeningFile" for a file that is not a PDF or cannot be
-// repaired.
+// repaired. An object is used on the thread that opened it.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -171,7 +171,8 @@ class ExtractWorker : public ItemWorker {
     }
     std::vector<std::uint8_t> buffer;
     const bool stencil = held.color->colorspace == nullptr;
-    const Raster raster = Compose(held.color, held.mask, stencil, buffer);
+    Raster raster = Compose(held.color, held.mask, stencil, buffer);
+    raster.continuousTone = !stencil;
     int status = 0;
     OutputFile* out = plan_.outputs.Open(index, plan_.targets[index], &status);
     if (out == nullptr) return status;

@@ -23,6 +23,24 @@ struct RenderPlan {
   PendingOutputs& outputs;
 };
 
+// Text pages are usually black on white: a page without colour is written
+// as gray, a third of the data to compress and a smaller file, losslessly.
+// Fills gray and returns true when every pixel of the RGB pixmap is gray.
+bool ToGray(const fz_pixmap* pix, std::vector<unsigned char>& gray) {
+  gray.resize(std::size_t(pix->w) * pix->h);
+  unsigned char* out = gray.data();
+  for (int y = 0; y < pix->h; ++y) {
+    const unsigned char* p = pix->samples + std::ptrdiff_t(y) * pix->stride;
+    unsigned difference = 0;  // branch-free per row
+    for (int x = 0; x < pix->w; ++x, p += 3) {
+      difference |= (p[0] ^ p[1]) | (p[1] ^ p[2]);
+      *out++ = p[0];
+    }
+    if (difference != 0) return false;
+  }
+  return true;
+}
+
 struct PixmapHandle {
   fz_context* ctx;
   fz_pixmap* pix;
@@ -92,6 +110,11 @@ class RenderWorker : public ItemWorker {
     raster.components = pix->n;
     raster.stride = pix->stride;
     raster.samples = pix->samples;
+    if (ToGray(pix, gray_)) {
+      raster.components = 1;
+      raster.stride = pix->w;
+      raster.samples = gray_.data();
+    }
     raster.dpi = static_cast<int>(std::lround(scale * 72.0f));
     int status = 0;
     OutputFile* out = plan_.outputs.Open(index, plan_.targets[index], &status);
@@ -107,6 +130,7 @@ class RenderWorker : public ItemWorker {
  private:
   const RenderPlan& plan_;
   FzDocument document_;
+  std::vector<unsigned char> gray_;
 };
 
 }  // namespace

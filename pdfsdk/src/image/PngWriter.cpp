@@ -41,9 +41,9 @@ int ColorType(int components) {
 
 }  // namespace
 
-// Rendered pages are mostly flat areas: the fastest zlib level with the Up
-// filter keeps files about as small as the usual adaptive filtering at a
-// fraction of the time.
+// Rendered pages are mostly flat areas: the fastest zlib level without a
+// prediction filter keeps them smaller than the usual adaptive filtering
+// does, at a fraction of the time. Photographs get the Up filter.
 int WritePng(std::FILE* file, const Raster& raster) {
   PngErrorState state;
   png_structp png =
@@ -66,7 +66,8 @@ int WritePng(std::FILE* file, const Raster& raster) {
   const auto perMetre = static_cast<png_uint_32>(std::lround(raster.dpi / 0.0254));
   png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                 raster.continuousTone ? PNG_FILTER_UP : PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < raster.height; ++y) png_write_row(png, raster.Row(y));
   png_write_end(png, info);

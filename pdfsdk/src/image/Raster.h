@@ -13,6 +13,9 @@ struct Raster {
   std::ptrdiff_t stride = 0;
   const std::uint8_t* samples = nullptr;
   int dpi = 72;
+  // Photographs and scans rather than rendered text and drawings: worth
+  // the encoders' prediction filters.
+  bool continuousTone = false;
 
   bool HasAlpha() const { return components == 2 || components == 4; }
   const std::uint8_t* Row(int y) const { return samples + stride * y; }
