@@ -89,14 +89,16 @@ bool Console::AskHidden(const std::string& prompt, std::string* answer) {
   if (!HasTerminal()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   ClearBar();
-  std::fputs(prompt.c_str(), err_);
   asking_ = true;
+  // Quiet before the prompt: what is typed after the prompt must not be
+  // flushed with the earlier type-ahead.
   if (haveOriginal_) {
     termios quiet = original_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
+  std::fputs(prompt.c_str(), err_);
   std::string line;
   char c = 0;
   bool gotAny = false;

@@ -239,13 +239,18 @@ class CliEndToEnd(unittest.TestCase):
         proc = subprocess.Popen([inst.cli, "--mode", "images", locked], env=inst.env,
                                 stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.close(slave)
-        prompt = b""
-        while b"Password for locked.pdf: " not in prompt:
-            chunk = os.read(proc.stderr.fileno(), 256)
-            self.assertTrue(chunk, "no prompt: %r" % prompt)
-            prompt += chunk
-        os.write(master, "sesam-ö\n".encode())
-        out, _ = proc.communicate(timeout=120)
+        try:
+            prompt = b""
+            while b"Password for locked.pdf: " not in prompt:
+                chunk = os.read(proc.stderr.fileno(), 256)
+                self.assertTrue(chunk, "no prompt: %r" % prompt)
+                prompt += chunk
+            os.write(master, "sesam-ö\n".encode())
+            out, _ = proc.communicate(timeout=120)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
         echoed = b""
         try:
             while True:
