@@ -1,7 +1,5 @@
 #include "SoapThread.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,10 +85,6 @@ void CSoapThread::ShutdownForLostFrontEnd() {
 
 bool CSoapThread::ServeOneConnection() {
   if (!soap_valid_socket(soap_accept(&soap_))) return false;  // time-out, error or stop
-  {
-    int one = 1;
-    setsockopt(soap_.socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
   if (PeerIsOwnUser()) {
     soap_serve(&soap_);
   } else {
