@@ -256,6 +256,10 @@ TEST_F(RunningJob, ASecondStartIsRefusedAndTheFirstGoesOn) {
 
 TEST_F(RunningJob, WithoutTheFrontEndTheServerWaitsBoundedlyForTheJobAndExits1) {
   server.ReleaseFrontEnd();
+  // A call ends the service loop's wait in accept, so the watchdog looks now
+  // (it may also have looked already and the call finds the server gone).
+  std::string ignored;
+  CSoapFunc::getConvertStatus(&ignored);
   EXPECT_EQ(server.WaitExit(server.Pid(), 30000), 1);
   EXPECT_NE(server.Log().find("checkTexavo() false exit(1) jobStatus=1\n"), std::string::npos)
       << server.Log();
@@ -286,10 +290,10 @@ TEST_F(Job, ADamagedSourceIsRetriedOnAWorkingCopyThatIsRemovedAfterwards) {
 // the job ends (status 2) long before the 10-second limit.
 TEST_F(Job, WithoutTheFrontEndARunningConversionIsCancelled) {
   const std::string pdf = server.Files() + "/long.pdf";
-  WritePdf(pdf, 300);
+  WritePdf(pdf, 1000);
   ConversionRequest r = Request(pdf, 4);
   r.imageConversionType = 1;
-  r.imageType = 1;
+  r.imageType = 3;
   Start(r);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   StatusResponse s = Status();
@@ -299,8 +303,12 @@ TEST_F(Job, WithoutTheFrontEndARunningConversionIsCancelled) {
   }
   ASSERT_EQ(s.jobStatus, 1) << "the job ended before it could be cancelled";
   server.ReleaseFrontEnd();
+  // A call ends the service loop's wait in accept, so the watchdog looks now
+  // (it may also have looked already and the call finds the server gone).
+  std::string ignored;
+  CSoapFunc::getConvertStatus(&ignored);
   EXPECT_EQ(server.WaitExit(server.Pid(), 30000), 1);
   EXPECT_NE(server.Log().find("checkTexavo() false exit(1) jobStatus=2\n"), std::string::npos)
       << server.Log();
-  EXPECT_LT(FilesIn(out + "/long").size(), 300u);
+  EXPECT_LT(FilesIn(out + "/long").size(), 1000u);
 }
