@@ -131,8 +131,8 @@ def main(argv):
     os.makedirs(folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         build(os.path.join(work, "report.docx"), 3, random.Random(1), work)
-        # About 2.3 pages per chapter.
-        build(os.path.join(work, "long.docx"), max(1, pages * 10 // 23), random.Random(2), work)
+        # About 1.6 pages per chapter.
+        build(os.path.join(work, "long.docx"), max(1, pages * 100 // 159), random.Random(2), work)
         for name in ("report.docx", "long.docx"):
             to_pdf(os.path.join(work, name), folder)
     return 0

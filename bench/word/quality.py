@@ -45,7 +45,13 @@ def words(text):
 def reference_words(pdf, margin_texts):
     out = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True,
                          text=True, check=True).stdout
-    lines = [l for l in out.splitlines() if fold(l) not in margin_texts]
+    # Running header and footer lines stand at the top or bottom of a page.
+    lines = []
+    for page in out.split("\f"):
+        page_lines = page.splitlines()
+        edge = {i for i in range(len(page_lines)) if i < 3 or i >= len(page_lines) - 3}
+        lines += [l for i, l in enumerate(page_lines)
+                  if not (i in edge and fold(l) in margin_texts)]
     joined = []
     for line in lines:
         line = line.rstrip()

@@ -1,5 +1,6 @@
 #include "html/HtmlWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "word/WriterCommon.h"
@@ -73,7 +74,7 @@ std::string Escape(const std::string& text) {
 HtmlWriter::HtmlWriter(std::FILE* out, std::string title, ImageSaver saveImage)
     : out_(out), saveImage_(std::move(saveImage)), title_(std::move(title)) {}
 
-void HtmlWriter::Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+void HtmlWriter::Write(const std::string& text) { html_ += text; }
 
 void HtmlWriter::CloseLists(size_t depth) {
   while (lists_.size() > depth) {
@@ -148,6 +149,7 @@ void HtmlWriter::Figure(const Layout::Figure& f, const Model::Page& page, float 
 }
 
 void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
+  page_ = layout.number;
   if (!begun_) {
     Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
           "</title>\n<style>\nbody{margin:0;background:#f4f4f4}\n"
@@ -182,7 +184,10 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
       }
       Paragraph(b.paragraph, "li");
     } else if (b.paragraph.headingLevel > 0) {
-      const std::string tag = "h" + std::to_string(std::min(6, b.paragraph.headingLevel));
+      // "h" and a marker of the heading's class (text holds no control
+      // characters), resolved at the end.
+      const int k = headings_.Register(b.paragraph.headingSize, b.paragraph.headingBold, page_);
+      const std::string tag = "h\x01" + std::to_string(k) + "\x02";
       Paragraph(b.paragraph, tag.c_str());
     } else {
       Paragraph(b.paragraph, "p");
@@ -198,6 +203,15 @@ void HtmlWriter::End() {
           "</title>\n</head>\n<body>\n");
   }
   Write("</body>\n</html>\n");
+  // The title is h1; headings follow one level below it.
+  const std::vector<int> levels = headings_.Resolve();
+  const int shift = std::find(levels.begin(), levels.end(), 0) != levels.end() ? 1 : 0;
+  Word::ReplaceMarkers(html_, "\x01", "\x02", [&](int k) {
+    const int level = k >= 0 && k < static_cast<int>(levels.size()) ? levels[k] : 1;
+    return std::to_string(std::min(6, level + shift));
+  });
+  std::fwrite(html_.data(), 1, html_.size(), out_);
+  html_.clear();
 }
 
 }  // namespace PdfSdk::Html

@@ -1,12 +1,14 @@
 #pragma once
 // HTML with the structure the layout analysis found: headings, paragraphs,
-// lists, tables and images, page after page, streamed to the output.
+// lists, tables and images, page after page. The page is written out at the
+// end, once the heading levels of the whole document are known.
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "layout/Layout.h"
+#include "word/WriterCommon.h"
 
 namespace PdfSdk::Html {
 
@@ -29,6 +31,9 @@ class HtmlWriter {
   void CloseLists(size_t depth);
 
   std::FILE* out_;
+  std::string html_;
+  Word::HeadingRanks headings_;
+  int page_ = 0;
   ImageSaver saveImage_;
   std::vector<Layout::ListKind> lists_;  // open lists, outermost first
   bool begun_ = false;

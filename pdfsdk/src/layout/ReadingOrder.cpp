@@ -52,12 +52,26 @@ std::vector<const FlowItem*> ItemsOf(const std::vector<Band>& bands) {
   return out;
 }
 
-bool Crosses(const Band& band, const std::vector<Interval>& gaps) {
-  for (const FlowItem& it : band.items)
-    for (const Interval& g : gaps)
-      if (it.box.x0 < g.x1 - kOverlapTolerance && it.box.x1 > g.x0 + kOverlapTolerance) return true;
-  return false;
+// Narrows the gutters by the band's ink (ragged lines reach into them from
+// either side); false when a gutter closes, that is, the band crosses it.
+bool Narrow(const Band& band, std::vector<Interval>& gaps) {
+  for (Interval& g : gaps) {
+    for (const FlowItem& it : band.items) {
+      if (it.box.x1 <= g.x0 || it.box.x0 >= g.x1) continue;
+      const bool fromLeft = it.box.x0 < g.x0;
+      const bool fromRight = it.box.x1 > g.x1;
+      if (fromLeft == fromRight) return false;  // spans it, or stands inside it
+      if (fromLeft)
+        g.x0 = it.box.x1;
+      else
+        g.x1 = it.box.x0;
+    }
+    if (g.x1 - g.x0 < kGutter / 2) return false;
+  }
+  return true;
 }
+
+bool Crosses(const Band& band, std::vector<Interval> gaps) { return !Narrow(band, gaps); }
 
 // True when every gap has at least `need` items on each side.
 bool BothSides(const Band& band, const std::vector<Interval>& gaps, int need) {
@@ -120,7 +134,7 @@ std::vector<Section> Sections(std::vector<Band> bands, float bodyWidth) {
       bandGaps.clear();
     if (!sections.empty()) {
       Section& cur = sections.back();
-      if (!cur.gaps.empty() && !Crosses(band, cur.gaps)) {
+      if (!cur.gaps.empty() && Narrow(band, cur.gaps)) {
         cur.bands.push_back(std::move(band));
         continue;
       }
