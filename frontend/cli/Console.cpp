@@ -48,10 +48,19 @@ void Console::ClearBar() {
   barShown_ = false;
 }
 
-void Console::Progress(const std::string& name, int percent) {
+void Console::Progress(const std::string& key, const std::string& name, int percent) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;
+  // The task's own start (1 %) may precede the server's first value (0 %);
+  // a bar never moves back.
+  if (key != lastKey_) {
+    lastKey_ = key;
+    lastPercent_ = -1;
+  }
+  if (percent < lastPercent_) return;
+  const bool sameDecade = lastPercent_ >= 0 && percent / 10 == lastPercent_ / 10;
+  lastPercent_ = percent;
   if (stdoutIsTerminal_) {
     const int filled = percent * kBarWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
@@ -62,12 +71,7 @@ void Console::Progress(const std::string& name, int percent) {
     return;
   }
   // Plain lines, one per ten percent, so a log stays readable.
-  if (name != lastPlain_) {
-    lastPlain_ = name;
-    lastPlainPercent_ = -1;
-  }
-  if (percent / 10 == lastPlainPercent_ / 10 && lastPlainPercent_ >= 0) return;
-  lastPlainPercent_ = percent;
+  if (sameDecade) return;
   std::fprintf(stdout, "%s: %d%%\n", name.c_str(), percent);
   std::fflush(stdout);
 }

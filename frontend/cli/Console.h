@@ -20,7 +20,8 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void Progress(const std::string& name, int percent);
+  // key tells files of the same name apart.
+  void Progress(const std::string& key, const std::string& name, int percent);
   void Result(const std::string& line);   // stdout
   void Message(const std::string& text);  // the user's stderr
   // Asks on the terminal without echo. False when there is no terminal.
@@ -40,8 +41,8 @@ class Console {
   std::atomic<bool> asking_{false};
   bool barShown_ = false;
   bool stdoutIsTerminal_ = false;
-  std::string lastPlain_;
-  int lastPlainPercent_ = -1;
+  std::string lastKey_;
+  int lastPercent_ = -1;
 };
 
 }  // namespace texavo::cli

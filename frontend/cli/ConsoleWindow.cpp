@@ -27,7 +27,7 @@ intptr_t ConsoleWindow::Send(unsigned message, uintptr_t, intptr_t lParam) {
   if (!job) return 0;
   if (message == WM_TASK_PROGRESS) {
     job->progress = task->progress;
-    console_.Progress(job->name, task->progress);
+    console_.Progress(job->path, job->name, task->progress);
   } else if (message == WM_TASK_DONE) {
     switch (task->state) {
       case TaskNeedPassword:
