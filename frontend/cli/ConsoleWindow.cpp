@@ -139,7 +139,8 @@ std::string ConsoleWindow::Reason(const Job& job, const Task& task) const {
   }
   switch (task.errorCode) {
     case kErrorNoOutputName:
-      return "no free output name: every numbered name up to (1000) is taken";
+      return "the output exists and no numbered name (1) to (1000) was free, or the source's "
+             "folder takes no numbered copy";
     case kErrorServerSilent:
       return "the conversion service stopped answering";
     case 0:
