@@ -4,7 +4,9 @@
 
 #include "converters/IMG2PDFConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
+#include "converters/PDF2HtmlConvertor.h"
 #include "converters/PDF2TextConvertor.h"
+#include "converters/TexavoConvertor.h"
 
 namespace {
 
@@ -19,7 +21,10 @@ std::shared_ptr<CCovertor> Make(ConversionManager* manager, const ConversionOpti
 
 // docType -> converter class; one line per kind.
 const std::map<int, Maker> kMakers = {
+    {0, Make<CTexavoConvertor>},
+    {1, Make<CTexavoConvertor>},
     {2, Make<CPDF2TextConvertor>},
+    {3, Make<CPDF2HtmlConvertor>},
     {4, Make<CPDF2ImageConvertor>},
     {11, Make<CIMG2PDFConvertor>},
 };
