@@ -128,6 +128,8 @@ TEST(FontNames, FamiliesAndStylesFromPostScriptNames) {
       {"CourierNewPSMT", "Courier New", false, false, true},
       {"Calibri,Bold", "Calibri", true, false, false},
       {"Boldini", "Boldini", false, false, false},
+      {"LiberationSerif-Italic", "Liberation Serif", false, true, false},
+      {"DejaVuSansMono", "DejaVu Sans Mono", false, false, true},
   };
   for (const Case& c : cases) {
     const Model::Font f = Model::DescribeFont(c.name, false, false, false, false);

@@ -39,6 +39,15 @@ const std::pair<const char*, const char*> kKnown[] = {
     {"ms-mincho", "MS Mincho"},
     {"ms-gothic", "MS Gothic"},
     {"arialnarrow", "Arial Narrow"},
+    {"dejavusans", "DejaVu Sans"},
+    {"dejavuserif", "DejaVu Serif"},
+    {"dejavusansmono", "DejaVu Sans Mono"},
+    {"kaiti", "KaiTi"},
+    {"fangsong", "FangSong"},
+    {"stsong", "STSong"},
+    {"mingliu", "MingLiU"},
+    {"pmingliu", "PMingLiU"},
+    {"malgungothic", "Malgun Gothic"},
 };
 
 // "TimesNewRoman" -> "Times New Roman"; runs of capitals stay together.
@@ -54,11 +63,9 @@ std::string SplitCamelCase(const std::string& s) {
 
 std::string FamilyOf(const std::string& name) {
   std::string base = name.substr(0, name.find_first_of("-,"));
-  bool monotype = false;
   for (const char* suffix : {"PSMT", "PS", "MT"}) {
     if (EndsWith(base, suffix)) {
       base.resize(base.size() - std::char_traits<char>::length(suffix));
-      monotype = true;
       break;
     }
   }
@@ -66,7 +73,8 @@ std::string FamilyOf(const std::string& name) {
   for (const auto& [known, family] : kKnown)
     if (key == known || Lower(name) == known) return family;
   if (base.empty()) return "Times New Roman";
-  return monotype ? SplitCamelCase(base) : base;
+  // PostScript names drop the blanks of the family: "LiberationSerif".
+  return SplitCamelCase(base);
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page
   const bool anchored = options_.exact || f.background;
   float w = image.box.Width(), h = image.box.Height();
   const float room = section_.width - pageMargins_.left - pageMargins_.right;
-  if (!anchored && w > room && room > 0) h *= room / w, w = room;
+  if (!anchored) FitInto(w, h, room, section_.height - pageMargins_.top - pageMargins_.bottom - 2);
 
   xml_node p = Add(parent, "w:p");
   xml_node ppr = Add(p, "w:pPr");

@@ -257,7 +257,8 @@ void RtfWriter::Picture(std::string& out, const Figure& f, const Model::Page& pa
   const Model::Image& image = page.images[f.image];
   float w = image.box.Width(), h = image.box.Height();
   const float room = width_ - margins_.left - margins_.right;
-  if (w > room && room > 0) h *= room / w, w = room;
+  if (!options_.exact && !f.background)
+    FitInto(w, h, room, height_ - margins_.top - margins_.bottom - 2);
   out += "\\pard\\plain";
   if (breakBefore) out += "\\pagebb";
   if (options_.exact || f.background)

@@ -103,6 +103,13 @@ std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& tex
   return {{text, false}};
 }
 
+void FitInto(float& w, float& h, float maxW, float maxH) {
+  if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0) return;
+  const float scale = std::min({1.f, maxW / w, maxH / h});
+  w *= scale;
+  h *= scale;
+}
+
 int HeadingRanks::Register(float size, bool bold, int page) {
   if (firstPage_ < 0) firstPage_ = page;
   for (size_t i = 0; i < classes_.size(); ++i) {

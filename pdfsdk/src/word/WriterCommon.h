@@ -75,6 +75,10 @@ class HeadingRanks {
 void ReplaceMarkers(std::string& text, const std::string& open, const std::string& close,
                     const std::function<std::string(int)>& name);
 
+// Scales w x h down, keeping its proportions, to fit maxW x maxH: an image
+// in the flow of text must fit the page's text area.
+void FitInto(float& w, float& h, float maxW, float maxH);
+
 // Splits text around the first stand-alone occurrence of the page number:
 // pieces in order, true for the piece that is the number.
 std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number);
