@@ -485,6 +485,39 @@ TEST(PageEnds, ASentenceRunsOnAcrossThePageBreak) {
   EXPECT_GT(Find(body, "A new paragraph starts here."), joined);
 }
 
+TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
+  TempDir dir;
+  wordtest::PdfBuilder pdf;
+  const char* rows[2][3] = {{"Alpha", "Beta", "Gamma"}, {"Delta", "Epsilon", "Zeta"}};
+  for (int page = 0; page < 2; ++page) {
+    wordtest::PdfBuilder::Page& p = pdf.AddPage();
+    const double top = page == 0 ? 650 : 72;
+    if (page == 0) p.Text(wordtest::kTimes, 11, 72, 620, "The figures follow.");
+    // A heading row the page repeats, then two rows of its own.
+    for (int r = 0; r <= 3; ++r) p.Line(72, top + 20 * r, 372, top + 20 * r);
+    for (double x : {72.0, 172.0, 272.0, 372.0}) p.Line(x, top, x, top + 60);
+    for (int c = 0; c < 3; ++c) {
+      p.Text(wordtest::kHelvetica, 10, 78 + 100 * c, top + 14,
+             std::string("Head ") + char('A' + c));
+      for (int r = 0; r < 2; ++r)
+        p.Text(wordtest::kHelvetica, 10, 78 + 100 * c, top + 34 + 20 * r,
+               std::string(rows[r][c]) + " " + std::to_string(page));
+    }
+  }
+  pdf.Save(dir / "split.pdf");
+  const std::string path =
+      Convert(dir / "split.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
+  pugi::xml_document doc;
+  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  const auto tables = doc.select_nodes("//w:tbl");
+  ASSERT_EQ(tables.size(), 1u);
+  std::vector<std::string> firstColumn;
+  for (pugi::xml_node tr : tables.first().node().children("w:tr"))
+    firstColumn.push_back(TextOf(tr.child("w:tc")));
+  EXPECT_EQ(firstColumn,
+            (std::vector<std::string>{"Head A", "Alpha 0", "Delta 0", "Alpha 1", "Delta 1"}));
+}
+
 TEST_F(TextDocument, PageRangeConvertsOnlyThosePages) {
   TempDir out;
   Recording<PdfToWordConverterBase> c;

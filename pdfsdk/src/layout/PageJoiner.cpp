@@ -1,8 +1,48 @@
 #include "layout/PageJoiner.h"
 
+#include <cmath>
+
 #include "layout/Paragraphs.h"
 
 namespace PdfSdk::Layout {
+namespace {
+
+// A table that goes on at the top of the next page has the same columns.
+bool SameColumns(const Table& a, const Table& b) {
+  if (a.ruled != b.ruled || a.xs.size() != b.xs.size()) return false;
+  for (size_t i = 0; i < a.xs.size(); ++i)
+    if (std::fabs(a.xs[i] - b.xs[i]) > 3) return false;
+  return true;
+}
+
+std::vector<std::string> RowTexts(const Table& t, int row) {
+  std::vector<std::string> texts;
+  for (const Cell& c : t.cells) {
+    if (c.row != row) continue;
+    if (c.rowSpan > 1) return {};  // not a plain heading row
+    std::string text;
+    for (const Paragraph& p : c.paragraphs) text += p.Text() + "\n";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Appends next's rows to t; a heading row the page repeated is left out.
+void AppendRows(Table& t, const Table& next) {
+  const std::vector<std::string> heading = RowTexts(t, 0);
+  const int skip = next.Rows() > 1 && !heading.empty() && RowTexts(next, 0) == heading ? 1 : 0;
+  const int offset = t.Rows() - skip;
+  for (const Cell& c : next.cells) {
+    if (c.row < skip) continue;
+    Cell moved = c;
+    moved.row += offset;
+    t.cells.push_back(std::move(moved));
+  }
+  for (size_t k = skip + 1; k < next.ys.size(); ++k)
+    t.ys.push_back(t.ys.back() + next.ys[k] - next.ys[k - 1]);
+}
+
+}  // namespace
 
 bool PageJoiner::Pull(Held& into) { return pages_.Next(into.layout, into.page, into.warning); }
 
@@ -18,9 +58,17 @@ bool PageJoiner::Next(PageLayout& layout, Model::Page& page, std::string& warnin
   if (more && !held_->layout.blocks.empty() && !next.layout.blocks.empty()) {
     Block& last = held_->layout.blocks.back();
     Block& first = next.layout.blocks.front();
+    bool joined = false;
     if (last.kind == BlockKind::Paragraph && first.kind == BlockKind::Paragraph &&
         Continues(last.paragraph, first.paragraph)) {
       ContinueParagraph(last.paragraph, first.paragraph);
+      joined = true;
+    } else if (last.kind == BlockKind::Table && first.kind == BlockKind::Table &&
+               SameColumns(last.table, first.table)) {
+      AppendRows(last.table, first.table);
+      joined = true;
+    }
+    if (joined) {
       next.layout.blocks.erase(next.layout.blocks.begin());
       next.layout.continuesPrevious = true;
     }
