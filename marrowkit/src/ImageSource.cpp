@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -88,13 +89,28 @@ PdfImage ReadJpx(const std::string& path, const std::string& data, bool codestre
   return image;
 }
 
+// Refuses TIFF pages and BMPs whose headers declare more pixels than the
+// cap, before anything is decoded.
+void CheckDeclaredSize(const std::string& data, const std::vector<TiffPage>& tiffPages) {
+  double largest = 0;
+  for (const TiffPage& page : tiffPages)
+    largest = std::max(largest, double(page.width) * page.height);
+  if (StartsWith(data, "BM", 2) && data.size() >= 26) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    const std::int32_t w = p[18] | (p[19] << 8) | (p[20] << 16) | (std::uint32_t(p[21]) << 24);
+    const std::int32_t h = p[22] | (p[23] << 8) | (p[24] << 16) | (std::uint32_t(p[25]) << 24);
+    largest = std::abs(double(w)) * std::abs(double(h));
+  }
+  if (largest > kMaxDecodedPixels) throw std::runtime_error("the image is too large to decode");
+}
+
 std::vector<PdfImage> Decode(const std::string& data) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   const int count = PdfSdk::detail::CountImages(bytes, data.size());
   if (count <= 0) throw std::runtime_error("not an image this program reads");
   const bool tiff = StartsWith(data, "II*\0", 4) || StartsWith(data, "MM\0*", 4);
-  const std::vector<Resolution> tiffResolutions =
-      tiff ? TiffResolutions(data) : std::vector<Resolution>{};
+  const std::vector<TiffPage> tiffPages = tiff ? TiffPages(data) : std::vector<TiffPage>{};
+  CheckDeclaredSize(data, tiffPages);
   std::vector<PdfImage> images;
   for (int i = 0; i < count; ++i) {
     const PdfSdk::detail::DecodedImage decoded = PdfSdk::detail::DecodeImage(bytes, data.size(), i);
@@ -104,8 +120,8 @@ std::vector<PdfImage> Decode(const std::string& data) {
     image.colorSpace = DeviceSpace(decoded.info.components);
     if (!tiff) {
       SetResolution(image, decoded.info.xres, decoded.info.yres);
-    } else if (i < static_cast<int>(tiffResolutions.size())) {
-      SetResolution(image, tiffResolutions[i].x, tiffResolutions[i].y);
+    } else if (i < static_cast<int>(tiffPages.size())) {
+      SetResolution(image, tiffPages[i].xres, tiffPages[i].yres);
     }
     CompressRows(image, decoded.color.data(), decoded.info.components);
     if (!decoded.alpha.empty()) {
@@ -152,8 +168,9 @@ void CompressRows(PdfImage& image, const std::uint8_t* samples, int components) 
 
 std::vector<PdfImage> LoadImageFile(const std::string& path) {
   // A JPEG goes in unchanged and only its header is needed here: the header
-  // practically always fits in the first block.
-  constexpr std::size_t kHead = 1 << 18;
+  // practically always fits in the first block, which stays below the size
+  // that malloc maps afresh for every file.
+  constexpr std::size_t kHead = 120 << 10;
   std::uint64_t size = 0;
   std::string data = ReadFile(path, size, kHead);
   if (StartsWith(data, "\xFF\xD8\xFF", 3)) {
@@ -161,7 +178,7 @@ std::vector<PdfImage> LoadImageFile(const std::string& path) {
     if (!ReadJpeg(path, data, size, image) && data.size() < size) {
       data = ReadFile(path, size);
       image = PdfImage();
-      if (!ReadJpeg(path, data, size, image)) data.clear();
+      ReadJpeg(path, data, size, image);
     }
     if (image.filter.empty()) throw std::runtime_error("the JPEG header is damaged or not 8-bit");
     if (!HasJpegEnd(path, size)) throw std::runtime_error("the JPEG data is incomplete");

@@ -8,7 +8,8 @@
 namespace marrowkit {
 
 // Throws std::runtime_error with a readable reason when the file cannot be
-// read or does not decode.
+// read or does not decode. JPEG and JPEG 2000 data stays in its file until
+// the PDF is written.
 std::vector<PdfImage> LoadImageFile(const std::string& path);
 
 // Format readers used by LoadImageFile; data is the whole file, or for a
@@ -20,12 +21,17 @@ bool ReadJpeg(const std::string& path, const std::string& data, std::uint64_t fi
 // interlacing).
 PdfImage ReadPng(const std::string& data);
 
-// Dots per inch; 0 when the file does not say.
-struct Resolution {
-  double x = 0;
-  double y = 0;
+// The most pixels an image to decode may have: a small file can declare a
+// huge image, which must fail instead of exhausting memory.
+inline constexpr double kMaxDecodedPixels = 100e6;
+
+struct TiffPage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double xres = 0;  // dots per inch; 0 when the page does not say
+  double yres = 0;
 };
-// The resolution of each page of a TIFF file, in file order.
-std::vector<Resolution> TiffResolutions(const std::string& data);
+// The size and resolution of each page of a TIFF file, in file order.
+std::vector<TiffPage> TiffPages(const std::string& data);
 
 }  // namespace marrowkit

@@ -16,20 +16,19 @@ namespace {
 using Object = QPDFObjectHandle;
 
 // Copies the file into the stream at write time, so large JPEGs are never
-// held in memory; its bytes go in unchanged.
-void CopyFileInto(const std::string& path, std::uint64_t expectedSize, Pipeline* pipeline) {
+// held in memory together; its bytes go in unchanged. The whole file goes
+// to the pipeline in one write (qpdf buffers each stream, and one write lets
+// it size that buffer once), through a scratch buffer shared by all images.
+void CopyFileInto(const std::string& path, std::uint64_t expectedSize,
+                  std::vector<unsigned char>& scratch, Pipeline* pipeline) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     throw std::runtime_error("cannot reopen " + path + ": " + std::strerror(errno));
-  unsigned char buffer[1 << 16];
-  std::uint64_t total = 0;
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    pipeline->write(buffer, n);
-    total += n;
-  }
+  scratch.resize(expectedSize + 1);
+  const std::size_t n = std::fread(scratch.data(), 1, scratch.size(), file);
   std::fclose(file);
-  if (total != expectedSize) throw std::runtime_error(path + " changed while the PDF was written");
+  if (n != expectedSize) throw std::runtime_error(path + " changed while the PDF was written");
+  pipeline->write(scratch.data(), n);
   pipeline->finish();
 }
 
@@ -43,7 +42,9 @@ std::string Number(double value) {
   return s;
 }
 
-Object MakeImage(QPDF& pdf, const PdfImage& image) {
+using Scratch = std::shared_ptr<std::vector<unsigned char>>;
+
+Object MakeImage(QPDF& pdf, const PdfImage& image, const Scratch& scratch) {
   Object dict = Object::newDictionary();
   dict.replaceKey("/Type", Object::newName("/XObject"));
   dict.replaceKey("/Subtype", Object::newName("/Image"));
@@ -53,7 +54,7 @@ Object MakeImage(QPDF& pdf, const PdfImage& image) {
     dict.replaceKey("/BitsPerComponent", Object::newInteger(image.bitsPerComponent));
   if (!image.colorSpace.empty()) dict.replaceKey("/ColorSpace", Object::parse(image.colorSpace));
   if (!image.decode.empty()) dict.replaceKey("/Decode", Object::parse(image.decode));
-  if (image.softMask) dict.replaceKey("/SMask", MakeImage(pdf, *image.softMask));
+  if (image.softMask) dict.replaceKey("/SMask", MakeImage(pdf, *image.softMask, scratch));
   Object stream = Object::newStream(&pdf);
   stream.replaceDict(dict);
   const Object filter = Object::newName(image.filter);
@@ -62,8 +63,9 @@ Object MakeImage(QPDF& pdf, const PdfImage& image) {
   if (!image.dataFile.empty()) {
     const std::string path = image.dataFile;
     const std::uint64_t size = image.dataFileSize;
-    stream.replaceStreamData([path, size](Pipeline* p) { CopyFileInto(path, size, p); }, filter,
-                             parms);
+    stream.replaceStreamData(
+        [path, size, scratch](Pipeline* p) { CopyFileInto(path, size, *scratch, p); }, filter,
+        parms);
   } else {
     stream.replaceStreamData(image.data, filter, parms);
   }
@@ -76,11 +78,12 @@ void WriteImagePdf(const std::vector<PdfImage>& images, std::FILE* out) {
   QPDF pdf;
   pdf.emptyPDF();
   QPDFPageDocumentHelper pages(pdf);
+  const auto scratch = std::make_shared<std::vector<unsigned char>>();
   for (const PdfImage& image : images) {
     const std::string w = Number(image.width * 72.0 / image.xres);
     const std::string h = Number(image.height * 72.0 / image.yres);
     Object xobjects = Object::newDictionary();
-    xobjects.replaceKey("/Im0", MakeImage(pdf, image));
+    xobjects.replaceKey("/Im0", MakeImage(pdf, image, scratch));
     Object resources = Object::newDictionary();
     resources.replaceKey("/XObject", xobjects);
     Object page = Object::newDictionary();

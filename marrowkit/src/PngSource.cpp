@@ -145,6 +145,8 @@ PdfImage Decode(const std::string& data) {
   png.image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size()))
     throw std::runtime_error(std::string("the PNG file does not decode: ") + png.image.message);
+  if (double(png.image.width) * png.image.height > kMaxDecodedPixels)
+    throw std::runtime_error("the image is too large to decode");
   const bool alpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   const bool color = (png.image.format & PNG_FORMAT_FLAG_COLOR) != 0;
   const int colors = color ? 3 : 1;

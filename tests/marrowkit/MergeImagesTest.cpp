@@ -137,9 +137,14 @@ TEST_F(MergeImagesTest, AnUnreadableImageFailsTheWholeMerge) {
   fixtures::Truncate(dir / "good.jpg", dir / "cut.jpg", 0.05);
   fixtures::Truncate(dir / "good.jpg", dir / "scan-cut.jpg", 0.8);  // header intact
   fixtures::WriteAll(dir / "empty.bmp", "");
+  // A small file whose header declares 400 million pixels.
+  fixtures::WriteBmp(dir / "huge.bmp", rgb, 0);
+  std::string huge = fixtures::ReadAll(dir / "huge.bmp");
+  huge.replace(18, 8, std::string("\x20\x4E\0\0\x20\x4E\0\0", 8));
+  fixtures::WriteAll(dir / "huge.bmp", huge);
   fixtures::WriteAll(dir / "words.tif", "no image in here");
-  for (const std::string bad :
-       {"cut.png", "cut.jpg", "scan-cut.jpg", "empty.bmp", "words.tif", "missing.png"}) {
+  for (const std::string bad : {"cut.png", "cut.jpg", "scan-cut.jpg", "empty.bmp", "huge.bmp",
+                                "words.tif", "missing.png"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(kit->MergeImages({dir / "good.png", dir / bad}, dir / "out.pdf", nullptr, nullptr),
               0);

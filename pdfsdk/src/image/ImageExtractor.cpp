@@ -21,10 +21,14 @@ struct ExtractPlan {
   PendingOutputs& outputs;
 };
 
+// Forms nested deeper than this are not searched: a crafted file must not
+// exhaust the stack.
+constexpr int kMaxFormDepth = 32;
+
 // Collects the image XObjects reachable from resources, descending into form
 // XObjects. Uses only lookups that report problems as warnings, never throws.
 void CollectImages(fz_context* ctx, pdf_obj* resources, std::set<int>& seen, std::set<int>& forms,
-                   std::vector<int>& images) {
+                   std::vector<int>& images, int depth = 0) {
   pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
   const int n = pdf_dict_len(ctx, xobjects);
   for (int i = 0; i < n; ++i) {
@@ -34,8 +38,10 @@ void CollectImages(fz_context* ctx, pdf_obj* resources, std::set<int>& seen, std
     pdf_obj* subtype = pdf_dict_get(ctx, xobject, PDF_NAME(Subtype));
     if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
       if (seen.insert(num).second) images.push_back(num);
-    } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form)) && forms.insert(num).second) {
-      CollectImages(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Resources)), seen, forms, images);
+    } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form)) && depth < kMaxFormDepth &&
+               forms.insert(num).second) {
+      CollectImages(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Resources)), seen, forms, images,
+                    depth + 1);
     }
   }
 }

@@ -36,8 +36,8 @@ double Rational(const TiffReader& r, std::uint64_t offset) {
 
 // MuPDF's loader reports 96 dpi for a TIFF that states no resolution, so the
 // tags are read here: 72 dpi applies when a page has none.
-std::vector<Resolution> TiffResolutions(const std::string& data) {
-  std::vector<Resolution> pages;
+std::vector<TiffPage> TiffPages(const std::string& data) {
+  std::vector<TiffPage> pages;
   if (data.size() < 8) return pages;
   const TiffReader r(data);
   if (r.U16(2) != 42) return pages;  // BigTIFF and others: no resolutions known
@@ -47,6 +47,7 @@ std::vector<Resolution> TiffResolutions(const std::string& data) {
     const std::uint32_t count = r.U16(ifd);
     if (!r.Has(ifd + 2, std::uint64_t(count) * 12 + 4)) break;
     double x = 0, y = 0;
+    TiffPage page;
     std::uint32_t unit = 2;  // inches unless the page says otherwise
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint64_t entry = ifd + 2 + std::uint64_t(i) * 12;
@@ -54,13 +55,18 @@ std::vector<Resolution> TiffResolutions(const std::string& data) {
       if (tag == 282) x = Rational(r, r.U32(entry + 8));
       if (tag == 283) y = Rational(r, r.U32(entry + 8));
       if (tag == 296) unit = r.U16(entry + 8);
+      if (tag == 256 || tag == 257) {
+        // SHORT or LONG, stored in the entry itself.
+        const std::uint32_t value = r.U16(entry + 2) == 3 ? r.U16(entry + 8) : r.U32(entry + 8);
+        (tag == 256 ? page.width : page.height) = value;
+      }
     }
-    Resolution res;
     if (x > 0 && y > 0 && (unit == 2 || unit == 3)) {
       const double scale = unit == 3 ? 2.54 : 1.0;
-      res = {x * scale, y * scale};
+      page.xres = x * scale;
+      page.yres = y * scale;
     }
-    pages.push_back(res);
+    pages.push_back(page);
     ifd = r.U32(ifd + 2 + std::uint64_t(count) * 12);
   }
   return pages;
