@@ -34,7 +34,8 @@ void LoadList(fz_context* ctx, fz_document* doc, int index, ListHolder& out, fz_
               int* rotation) {
   fz_page* page = nullptr;
   char reason[256] = "";
-  bool ok = false;
+  bool failed = false;
+  fz_var(failed);
   fz_var(page);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
@@ -42,17 +43,20 @@ void LoadList(fz_context* ctx, fz_document* doc, int index, ListHolder& out, fz_
     if (pdf_page* p = pdf_page_from_fz_page(ctx, page))
       *rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
     out.list = fz_new_display_list_from_page(ctx, page);
-    ok = true;
   }
   fz_always(ctx) { fz_drop_page(ctx, page); }
-  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
-  if (!ok) Fail("cannot read the page", reason);
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) Fail("cannot read the page", reason);
 }
 
 void RunText(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect area, TextHolder& out) {
   fz_device* dev = nullptr;
   char reason[256] = "";
-  bool ok = false;
+  bool failed = false;
+  fz_var(failed);
   fz_var(dev);
   fz_try(ctx) {
     out.page = fz_new_stext_page(ctx, area);
@@ -61,28 +65,33 @@ void RunText(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect area
     dev = fz_new_stext_device(ctx, out.page, &opts);
     fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
     fz_close_device(ctx, dev);
-    ok = true;
   }
   fz_always(ctx) { fz_drop_device(ctx, dev); }
-  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
-  if (!ok) Fail("cannot extract the text", reason);
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) Fail("cannot extract the text", reason);
 }
 
 void RunGraphics(fz_context* ctx, fz_display_list* list, fz_matrix ctm, bool images,
                  GraphicsCollector& out) {
   fz_device* dev = nullptr;
   char reason[256] = "";
-  bool ok = false;
+  bool failed = false;
+  fz_var(failed);
   fz_var(dev);
   fz_try(ctx) {
     dev = out.NewDevice(ctx, images);
     fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
     fz_close_device(ctx, dev);
-    ok = true;
   }
   fz_always(ctx) { fz_drop_device(ctx, dev); }
-  fz_catch(ctx) { fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason); }
-  if (!ok) Fail("cannot read the graphics", reason);
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) Fail("cannot read the graphics", reason);
 }
 
 // Rotation (degrees) that turns the page's dominant writing direction into
@@ -137,7 +146,8 @@ bool EncodeImage(fz_context* ctx, const PlacedImage& placed, bool pngOnly, Image
   fz_pixmap* pix = nullptr;
   fz_pixmap* rgb = nullptr;
   fz_buffer* png = nullptr;
-  bool ok = false;
+  bool failed = false;
+  fz_var(failed);
   fz_var(pix);
   fz_var(rgb);
   fz_var(png);
@@ -156,16 +166,15 @@ bool EncodeImage(fz_context* ctx, const PlacedImage& placed, bool pngOnly, Image
     out.format = "png";
     out.pixelWidth = fz_pixmap_width(ctx, src);
     out.pixelHeight = fz_pixmap_height(ctx, src);
-    ok = true;
   }
   fz_always(ctx) {
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
   }
-  fz_catch(ctx) { ok = false; }
-  if (ok) out.data = BufferBytes(ctx, png);
+  fz_catch(ctx) { failed = true; }
+  if (!failed) out.data = BufferBytes(ctx, png);
   fz_drop_buffer(ctx, png);
-  return ok;
+  return !failed;
 }
 
 Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
