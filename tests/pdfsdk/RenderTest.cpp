@@ -188,6 +188,9 @@ TEST(RenderLimits, HugePageIsRenderedBelowThePixelCap) {
   EXPECT_GT(header.width, 5000);
   EXPECT_LT(header.dpi, 150);
   EXPECT_TRUE(log.Contains("exceeds the cap"));
+  ASSERT_EQ(renderer.warnings.size(), 1u);
+  EXPECT_NE(renderer.warnings[0].find("exceeds the cap"), std::string::npos);
+  for (const auto& thread : renderer.threads) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ ConversionResult PdfToImageConverterBase::ConvertOne(const Job& job) {
   image.overwriteMode = job.overwrite ? 1 : 0;
   image.progress = [this](int done, int total) { ReportProgress(kPhasePage, done, total); };
   image.cancelled = [this] { return IsCancelled(); };
+  image.warning = [this](const std::string& message) { ReportWarning(message); };
   switch (conversionType_) {
     case 0:
       return detail::ExtractImages(image);

@@ -19,6 +19,7 @@ struct ExtractPlan {
   std::vector<int> objects;  // object numbers of the images, in order of first use
   std::vector<std::string> targets;
   PendingOutputs& outputs;
+  WarningQueue warnings;
 };
 
 // Forms nested deeper than this are not searched: a crafted file must not
@@ -129,7 +130,7 @@ Raster Compose(const fz_pixmap* color, const fz_pixmap* mask, bool stencil,
 
 class ExtractWorker : public ItemWorker {
  public:
-  explicit ExtractWorker(const ExtractPlan& plan)
+  explicit ExtractWorker(ExtractPlan& plan)
       : plan_(plan), document_(plan.job.source, plan.job.password) {}
 
   int Run(int index) override {
@@ -171,8 +172,8 @@ class ExtractWorker : public ItemWorker {
     const std::string what = "image object " + std::to_string(num);
     if (failed || tooLarge) {
       // One undecodable image must not cost the others.
-      WriteLog(std::string(kCaller) + ": skipped " + what + ": " +
-               (tooLarge ? "larger than the pixel cap" : reason));
+      plan_.warnings.Add(std::string(kCaller) + ": skipped " + what + ": " +
+                         (tooLarge ? "larger than the pixel cap" : reason));
       return StatusCode::Success;
     }
     std::vector<std::uint8_t> buffer;
@@ -188,7 +189,7 @@ class ExtractWorker : public ItemWorker {
   }
 
  private:
-  const ExtractPlan& plan_;
+  ExtractPlan& plan_;
   FzDocument document_;
 };
 
@@ -222,7 +223,7 @@ ConversionResult ExtractImages(const ImageJob& job) {
     return ConversionResult(status, {});
 
   PendingOutputs outputs(objects.size());
-  ExtractPlan plan{job, std::move(objects), {}, outputs};
+  ExtractPlan plan{job, std::move(objects), {}, outputs, {}};
   for (int n = 1; n <= total; ++n) {
     const std::string name = job.title + "_image_" + std::to_string(n) + ".png";
     plan.targets.push_back(ChooseOutputPath(Path::Combine(job.folder, name), job.overwriteMode));
@@ -231,9 +232,16 @@ ConversionResult ExtractImages(const ImageJob& job) {
   ParallelJob parallel;
   parallel.count = total;
   parallel.makeWorker = [&plan] { return std::make_unique<ExtractWorker>(plan); };
-  parallel.onProgress = [&](int done) { job.progress(done, total); };
+  auto raiseWarnings = [&] {
+    for (const std::string& message : plan.warnings.Take()) job.warning(message);
+  };
+  parallel.onProgress = [&](int done) {
+    raiseWarnings();
+    job.progress(done, total);
+  };
   parallel.cancelled = job.cancelled;
   const ParallelOutcome outcome = RunParallel(parallel);
+  raiseWarnings();
   if (outcome.cancelled) return ConversionResult(StatusCode::Cancelled, {});
   if (outcome.status != 0) return ConversionResult(outcome.status, {});
   if (int status = outputs.CommitAll(kCaller); status != 0) return ConversionResult(status, {});

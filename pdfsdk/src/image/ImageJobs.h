@@ -19,6 +19,7 @@ struct ImageJob {
   int overwriteMode = 0;
   // Run on the calling thread.
   std::function<void(int done, int total)> progress;
+  std::function<void(const std::string& message)> warning;  // also logged
   std::function<bool()> cancelled;
 };
 

@@ -21,6 +21,7 @@ struct RenderPlan {
   std::vector<int> pages;
   std::vector<std::string> targets;
   PendingOutputs& outputs;
+  WarningQueue warnings;
 };
 
 // Text pages are usually black on white: a page without colour is written
@@ -47,9 +48,9 @@ struct PixmapHandle {
   ~PixmapHandle() { fz_drop_pixmap(ctx, pix); }
 };
 
-// The zoom for the requested resolution, lowered when the page would exceed
-// the pixel cap.
-float ScaleFor(fz_rect bounds, int dpi, int page) {
+// The zoom for the requested resolution, lowered (with a note saying so)
+// when the page would exceed the pixel cap.
+float ScaleFor(fz_rect bounds, int dpi, int page, std::string& note) {
   const float scale = dpi / 72.0f;
   const float w = (bounds.x1 - bounds.x0) * scale;
   const float h = (bounds.y1 - bounds.y0) * scale;
@@ -60,41 +61,59 @@ float ScaleFor(fz_rect bounds, int dpi, int page) {
     factor = std::sqrt(kMaxPixels / (double(w) * h)) * 0.998;
   factor = std::min({factor, kMaxSide / std::max(w, 1.0f), kMaxSide / std::max(h, 1.0f)});
   if (factor < 1.0f) {
-    WriteLog(std::string(kCaller) + ": page " + std::to_string(page) + " at " +
-             std::to_string(dpi) + " dpi exceeds the cap of " + std::to_string(kMaxPixels) +
-             " pixels; rendered at " + std::to_string(static_cast<int>(dpi * factor)) + " dpi");
+    note = (std::string(kCaller) + ": page " + std::to_string(page) + " at " + std::to_string(dpi) +
+            " dpi exceeds the cap of " + std::to_string(kMaxPixels) + " pixels; rendered at " +
+            std::to_string(static_cast<int>(dpi * factor)) + " dpi");
   }
   return scale * factor;
 }
 
+struct PageHandle {
+  fz_context* ctx;
+  fz_page* page = nullptr;
+  ~PageHandle() { fz_drop_page(ctx, page); }
+};
+
 class RenderWorker : public ItemWorker {
  public:
-  explicit RenderWorker(const RenderPlan& plan)
+  explicit RenderWorker(RenderPlan& plan)
       : plan_(plan), document_(plan.job.source, plan.job.password) {}
 
   int Run(int index) override {
     const int pageNumber = plan_.pages[index];
     fz_context* ctx = document_.ctx();
-    fz_page* page = nullptr;
+    PageHandle page{ctx};
     fz_pixmap* pix = nullptr;
-    float scale = 1.0f;
+    fz_rect bounds = fz_empty_rect;
     int failed = 0;
     char reason[256] = "";
-    fz_var(page);
+    fz_var(bounds);
     fz_var(pix);
-    fz_var(scale);
     fz_var(failed);
     fz_try(ctx) {
-      page = fz_load_page(ctx, document_.doc(), pageNumber - 1);
-      const fz_rect bounds = fz_bound_page(ctx, page);
-      if (fz_is_empty_rect(bounds)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
-      scale = ScaleFor(bounds, plan_.job.dpi, pageNumber);
-      pix = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 0);
+      page.page = fz_load_page(ctx, document_.doc(), pageNumber - 1);
+      bounds = fz_bound_page(ctx, page.page);
     }
-    fz_always(ctx) { fz_drop_page(ctx, page); }
     fz_catch(ctx) {
       fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
       failed = 1;
+    }
+    if (!failed && fz_is_empty_rect(bounds)) {
+      WriteLog(std::string(kCaller) + ": page " + std::to_string(pageNumber) + " has no area");
+      return StatusCode::Failed;
+    }
+    std::string note;
+    const float scale = failed ? 1.0f : ScaleFor(bounds, plan_.job.dpi, pageNumber, note);
+    if (!note.empty()) plan_.warnings.Add(note);
+    if (!failed) {
+      fz_try(ctx) {
+        pix =
+            fz_new_pixmap_from_page(ctx, page.page, fz_scale(scale, scale), fz_device_rgb(ctx), 0);
+      }
+      fz_catch(ctx) {
+        fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+        failed = 1;
+      }
     }
     if (failed) {
       // Pages that cannot be loaded usually come from a damaged file that a
@@ -128,7 +147,7 @@ class RenderWorker : public ItemWorker {
   }
 
  private:
-  const RenderPlan& plan_;
+  RenderPlan& plan_;
   FzDocument document_;
   std::vector<unsigned char> gray_;
 };
@@ -149,7 +168,7 @@ ConversionResult RenderPages(const ImageJob& job) {
     return ConversionResult(status, {});
 
   PendingOutputs outputs(source.pages.size());
-  RenderPlan plan{job, format, source.pages, {}, outputs};
+  RenderPlan plan{job, format, source.pages, {}, outputs, {}};
   for (int page : source.pages) {
     const std::string name = job.title + "_" + std::to_string(page) + "." + FileExtension(format);
     plan.targets.push_back(ChooseOutputPath(Path::Combine(job.folder, name), job.overwriteMode));
@@ -159,9 +178,16 @@ ConversionResult RenderPages(const ImageJob& job) {
   ParallelJob parallel;
   parallel.count = total;
   parallel.makeWorker = [&plan] { return std::make_unique<RenderWorker>(plan); };
-  parallel.onProgress = [&](int done) { job.progress(done, total); };
+  auto raiseWarnings = [&] {
+    for (const std::string& message : plan.warnings.Take()) job.warning(message);
+  };
+  parallel.onProgress = [&](int done) {
+    raiseWarnings();
+    job.progress(done, total);
+  };
   parallel.cancelled = job.cancelled;
   const ParallelOutcome outcome = RunParallel(parallel);
+  raiseWarnings();
   if (outcome.cancelled) {
     WriteLog(std::string(kCaller) + ": cancelled; no page was kept");
     return ConversionResult(StatusCode::Cancelled, {});

@@ -5,7 +5,9 @@
 // called Convert.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace PdfSdk::detail {
 
@@ -33,5 +35,25 @@ struct ParallelOutcome {
 };
 
 ParallelOutcome RunParallel(const ParallelJob& job);
+
+// Warnings raised on worker threads, handed to the calling thread, which
+// raises the warning events.
+class WarningQueue {
+ public:
+  void Add(std::string message) {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(std::move(message));
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> taken;
+    taken.swap(messages_);
+    return taken;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
 
 }  // namespace PdfSdk::detail

@@ -16,6 +16,7 @@ class Recording : public Base {
  public:
   std::vector<PdfSdk::ProgressEventArgs> events;
   std::vector<std::thread::id> threads;
+  std::vector<std::string> warnings;
   int cancelAtEvent = -1;  // cancel from inside the n-th event (0-based)
 
   const PdfSdk::ConversionResult& Result() const { return this->GetResults().at(0); }
@@ -26,6 +27,10 @@ class Recording : public Base {
     events.push_back(args);
     threads.push_back(std::this_thread::get_id());
     if (static_cast<int>(events.size()) - 1 == cancelAtEvent) this->Cancel();
+  }
+  void OnWarning(const PdfSdk::WarningEventArgs& args) override {
+    warnings.push_back(args.Message);
+    threads.push_back(std::this_thread::get_id());
   }
 };
 
