@@ -14,6 +14,7 @@ running header and footer lines are left out of the reference when the DOCX
 carries them in its header and footer parts (shown on every page).
 
 usage: quality.py WORD_BENCH PDF... [--keep FOLDER]
+       quality.py --score PDF DOCX   (a DOCX made by any tool)
 """
 import difflib
 import os
@@ -128,7 +129,24 @@ def opens_in_python_docx(path):
         return False
 
 
+def row(pdf, path, pages):
+    produced, tables, images, margins = docx_content(path)
+    reference = reference_words(pdf, margins)
+    p, r, f = f1(reference, produced)
+    return (f"| {os.path.basename(pdf)} | {pages} | {len(reference)} | {p:.4f} | {r:.4f} "
+            f"| {f:.4f} | {bag_f1(reference, produced):.4f} | {tables} | {images} ({pdf_images(pdf)}) | "
+            f"{'yes' if opens_in_python_docx(path) else 'NO'} |")
+
+
+HEADER = ("| document | pages | words | precision | recall | F1 | F1 any order | tables | "
+          "images (PDF) | python-docx |\n|---|---|---|---|---|---|---|---|---|---|")
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--score":
+        print(HEADER)
+        print(row(argv[2], argv[3], "-"))
+        return 0
     if len(argv) < 3:
         print(__doc__)
         return 2
@@ -140,20 +158,14 @@ def main(argv):
         keep = pdfs[i + 1]
         pdfs = pdfs[:i] + pdfs[i + 2:]
     folder = keep or tempfile.mkdtemp(prefix="word-quality-")
-    print("| document | pages | words | precision | recall | F1 | F1 any order | tables | images (PDF) | python-docx |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print(HEADER)
     for pdf in pdfs:
         run = subprocess.run([bench, "docx", pdf, folder], capture_output=True, text=True)
         if run.returncode != 0:
             print(f"| {os.path.basename(pdf)} | conversion failed ({run.returncode}) |")
             continue
         path, pages = run.stdout.split("\t")[:2]
-        produced, tables, images, margins = docx_content(path)
-        reference = reference_words(pdf, margins)
-        p, r, f = f1(reference, produced)
-        print(f"| {os.path.basename(pdf)} | {pages.split()[0]} | {len(reference)} | {p:.4f} | {r:.4f} "
-              f"| {f:.4f} | {bag_f1(reference, produced):.4f} | {tables} | {images} ({pdf_images(pdf)}) | "
-              f"{'yes' if opens_in_python_docx(path) else 'NO'} |")
+        print(row(pdf, path, pages.split()[0]))
     return 0
 
 
