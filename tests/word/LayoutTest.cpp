@@ -105,6 +105,12 @@ TEST(ListTracker, NumbersContinueOnlyWhenTheyFollowOn) {
   EXPECT_EQ(tracker.Instances()[c].levels[0].start, 7);
   EXPECT_EQ(tracker.Instances()[a].levels[0].text, "%1.");
   EXPECT_EQ(tracker.Instances()[a].levels[1].text, "%2.");
+  // A bullet from a symbol font's private code point shows as a bullet.
+  ListInfo symbol;
+  symbol.kind = ListKind::Bullet;
+  symbol.marker = "\xEF\x82\xB7";
+  const int d = tracker.Place(symbol);
+  EXPECT_EQ(tracker.Instances()[d].levels[0].text, "\xE2\x80\xA2");
 }
 
 TEST(PageNumber, OnlyAStandAloneNumberBecomesAField) {

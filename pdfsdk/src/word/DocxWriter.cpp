@@ -215,7 +215,7 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
 void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
                              bool breakBefore) {
   if (options_.exact) {
-    if (breakBefore) EmptyParagraph(parent, true);
+    EmptyParagraph(parent, breakBefore);
     for (const Block& b : layout.blocks) {
       if (b.kind == BlockKind::Paragraph) {
         ParaContext ctx;
@@ -227,7 +227,9 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
         WriteFigure(parent, b.figure, page, false);
       }
     }
-    if (layout.blocks.empty() && !breakBefore) EmptyParagraph(parent, false);
+    // Frames and positioned tables anchor to the paragraph after them in
+    // some readers: one on the same page keeps them there.
+    EmptyParagraph(parent, false);
     return;
   }
   BlockKind previous = BlockKind::Paragraph;
@@ -313,7 +315,7 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
   if (p.list.kind != ListKind::None && ctx.frame) {
     // Frames keep the marker as text: numbering would renumber across frames.
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
-    WriteRun(para, style, p.list.marker + " ");
+    WriteRun(para, style, PortableMarker(p.list) + " ");
   }
   WriteRuns(para, p.runs, ctx.pageNumber);
 }

@@ -177,7 +177,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   if (p.list.kind != ListKind::None) {
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     style.valign = VerticalAlign::Baseline;
-    RunText(out, style, p.list.marker + "\t");
+    RunText(out, style, PortableMarker(p.list) + "\t");
   }
   bool numbered = ctx.pageNumber <= 0;
   for (const Run& run : p.runs) {

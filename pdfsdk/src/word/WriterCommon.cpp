@@ -39,10 +39,32 @@ void Widen(Margins& section, const Margins& page) {
   section.footer = std::min(section.footer, page.footer);
 }
 
+std::string PortableMarker(const ListInfo& info) {
+  if (info.kind != ListKind::Bullet) return info.marker;
+  // Symbol and Wingdings bullets as PDFs carry them (U+F0xx, UTF-8).
+  static const std::pair<const char*, const char*> kSymbols[] = {
+      {"\xEF\x82\xB7", "\xE2\x80\xA2"},  // U+F0B7 -> bullet
+      {"\xEF\x82\xA7", "\xE2\x96\xAA"},  // U+F0A7 -> small square
+      {"\xEF\x82\xA8", "\xE2\x96\xA1"},  // U+F0A8 -> white square
+      {"\xEF\x83\x98", "\xE2\x9E\xA2"},  // U+F0D8 -> arrowhead
+      {"\xEF\x81\xB6", "\xE2\x9D\x96"},  // U+F076 -> diamond
+      {"\xEF\x83\xBC", "\xE2\x9C\x93"},  // U+F0FC -> check mark
+  };
+  for (const auto& [from, to] : kSymbols)
+    if (info.marker == from) return to;
+  // Any other private-use character: a plain bullet.
+  if (info.marker.size() == 3 && static_cast<unsigned char>(info.marker[0]) == 0xEE)
+    return "\xE2\x80\xA2";
+  if (info.marker.size() == 3 && static_cast<unsigned char>(info.marker[0]) == 0xEF &&
+      static_cast<unsigned char>(info.marker[1]) < 0xA4)
+    return "\xE2\x80\xA2";
+  return info.marker;
+}
+
 namespace {
 
 std::string LevelText(const ListInfo& info, int level) {
-  if (info.kind == ListKind::Bullet) return info.marker;
+  if (info.kind == ListKind::Bullet) return PortableMarker(info);
   return info.prefix + "%" + std::to_string(level + 1) + info.suffix;
 }
 

@@ -79,6 +79,10 @@ void ReplaceMarkers(std::string& text, const std::string& open, const std::strin
 // in the flow of text must fit the page's text area.
 void FitInto(float& w, float& h, float maxW, float maxH);
 
+// A list marker any font shows: bullets that symbol fonts draw from their
+// private code points ("\xEF\x82\xB7") become the characters they look like.
+std::string PortableMarker(const Layout::ListInfo& info);
+
 // Splits text around the first stand-alone occurrence of the page number:
 // pieces in order, true for the piece that is the number.
 std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number);
