@@ -122,6 +122,11 @@ TEST(PageNumber, OnlyAStandAloneNumberBecomesAField) {
   EXPECT_EQ(Word::SplitPageNumber("Chapter 17", 7), (Pieces{{"Chapter 17", false}}));
 }
 
+TEST(FontNames, NamesFromThePdfCannotBreakOutOfStyleSheetsOrFontTables) {
+  EXPECT_EQ(Word::FontFamilyName("Evil'; background:url(x);"), "Evil backgroundurlx");
+  EXPECT_EQ(Word::FontFamilyName("Noto Sans CJK SC"), "Noto Sans CJK SC");
+}
+
 TEST(FontNames, FamiliesAndStylesFromPostScriptNames) {
   struct Case {
     const char* name;

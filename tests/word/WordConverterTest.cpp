@@ -518,6 +518,26 @@ TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
             (std::vector<std::string>{"Head A", "Alpha 0", "Delta 0", "Alpha 1", "Delta 1"}));
 }
 
+TEST(PageEnds, SidewaysTextOnAnUprightPageIsTurned) {
+  TempDir dir;
+  wordtest::PdfBuilder pdf;
+  // A landscape table printed on a portrait page: every line runs upwards.
+  wordtest::PdfBuilder::Page& p = pdf.AddPage();
+  p.TurnedText(wordtest::kTimes, 11, 100, 72, "First line of the turned page.");
+  p.TurnedText(wordtest::kTimes, 11, 115, 72, "Second line follows it.");
+  pdf.Save(dir / "sideways.pdf");
+  const std::string path =
+      Convert(dir / "sideways.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
+  pugi::xml_document doc;
+  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  const auto body = Body(doc);
+  const int first = Find(body, "First line of the turned page.");
+  ASSERT_GE(first, 0);
+  EXPECT_GE(Find(body, "Second line follows it."), first);
+  pugi::xml_node size = doc.select_node("//w:body/w:sectPr/w:pgSz").node();
+  EXPECT_STREQ(size.attribute("w:orient").value(), "landscape");
+}
+
 TEST_F(TextDocument, PageRangeConvertsOnlyThosePages) {
   TempDir out;
   Recording<PdfToWordConverterBase> c;

@@ -86,7 +86,8 @@ void HtmlWriter::CloseLists(size_t depth) {
 void HtmlWriter::Runs(const std::vector<Run>& runs) {
   for (const Run& r : runs) {
     std::string style = "font-size:" + Num(r.style.size) + "pt";
-    if (!r.style.family.empty()) style += ";font-family:'" + Escape(r.style.family) + "'";
+    const std::string family = Word::FontFamilyName(r.style.family);
+    if (!family.empty()) style += ";font-family:'" + family + "'";
     if (r.style.bold) style += ";font-weight:bold";
     if (r.style.italic) style += ";font-style:italic";
     if (r.style.color != 0) style += ";color:" + Color(r.style.color);

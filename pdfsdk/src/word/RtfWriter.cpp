@@ -364,7 +364,7 @@ int RtfWriter::Finish(const std::string& path) {
   if (fonts_.empty()) FontIndex("Times New Roman");
   for (const auto& [family, index] : fonts_) {
     head += "{\\f" + std::to_string(index) + "\\fnil ";
-    AppendEscaped(head, family);
+    AppendEscaped(head, FontFamilyName(family));
     head += ";}";
   }
   head += "}\n{\\colortbl;";

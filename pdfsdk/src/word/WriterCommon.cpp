@@ -197,6 +197,15 @@ std::string RunningKey(const std::vector<Paragraph>& paragraphs) {
   return key;
 }
 
+std::string FontFamilyName(const std::string& family) {
+  std::string out;
+  for (char c : family) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == ' ' || c == '-' || c == '_' || c == '.' || u >= 0x80) out += c;
+  }
+  return out;
+}
+
 std::string CleanText(const std::string& text) {
   std::string out;
   out.reserve(text.size());

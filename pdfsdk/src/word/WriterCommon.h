@@ -91,6 +91,11 @@ std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& tex
 // numbers folded, so "Page 3" and "Page 4" are the same footer.
 std::string RunningKey(const std::vector<Layout::Paragraph>& paragraphs);
 
+// A font name from the PDF reduced to letters, digits, blanks, '-', '_' and
+// '.': it goes into style sheets and font tables, where quotes or ';' would
+// end it early and let the rest be read as markup.
+std::string FontFamilyName(const std::string& family);
+
 // Text of a run fit for XML: control characters other than tab dropped.
 std::string CleanText(const std::string& text);
 
