@@ -428,6 +428,17 @@ TEST_F(StructureDocument, HtmlHasTheStructureAndImagesBeside) {
   EXPECT_EQ(html.find("Texavo Test Document"), std::string::npos);
   const std::string png = ReadFile(out / "report_files/image1.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
+
+  // A source name with characters that mean something in an address.
+  fs::copy_file(source_, out / "my report #1.pdf");
+  Recording<PdfToHtmlConverterBase> named;
+  named.AddSourceFile(out / "my report #1.pdf");
+  named.SetOutputDirectory(out.path());
+  named.Convert();
+  ASSERT_EQ(named.Status(), StatusCode::Success);
+  EXPECT_NE(ReadFile(named.Path()).find("src=\"my%20report%20%231_files/image1.png\""),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(out / "my report #1_files/image1.png"));
 }
 
 class TextDocument : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,24 @@ namespace PdfSdk {
 namespace {
 
 constexpr const char* kCaller = "PdfToHtmlConverterBase::Convert";
+
+// A file name as a relative address: "#", "?", "%", blanks and other
+// characters with a meaning in addresses are percent-encoded.
+std::string UrlPath(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '~' || u >= 0x80) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
 
 // Images beside the page, written under temporary names and renamed only
 // when the whole conversion succeeded.
@@ -47,7 +66,7 @@ class ImageFolder {
       return {};
     }
     files_.push_back(std::move(file));
-    return Path::GetFileName(folder_) + "/" + name;
+    return UrlPath(Path::GetFileName(folder_)) + "/" + name;
   }
 
   int Commit() {
