@@ -144,6 +144,15 @@ TEST_F(RenderTest, CancelledOrFailedRunsLeaveNoFiles) {
   Prepare(badType, 9);
   badType.Convert();
   EXPECT_EQ(badType.Status(), 2);
+
+  // The output folder's name is taken by a file, which stays as it was.
+  const std::string before = fixtures::ReadAll(dir / "doc.pdf");
+  Renderer blocked;
+  blocked.AddSourceFile(dir / "doc.pdf");
+  blocked.SetOutputDirectory(dir / "doc.pdf");
+  blocked.Convert();
+  EXPECT_EQ(blocked.Status(), 2);
+  EXPECT_EQ(fixtures::ReadAll(dir / "doc.pdf"), before);
 }
 
 TEST_F(RenderTest, BadSourcesEndWithAStatus) {
