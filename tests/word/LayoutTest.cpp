@@ -2,6 +2,8 @@
 // share: cases a fixture PDF shows less directly.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "layout/Analyse.h"
 #include "layout/Paragraphs.h"
 #include "model/FontNames.h"
@@ -185,6 +187,22 @@ TEST(ReadingOrder, OneWideGapIsNoGutter) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("sentence. Then another starts and the third"), std::string::npos)
       << texts[0];
+}
+
+TEST(Paragraphs, RulesUnderOrThroughTextMarkIt) {
+  PageMaker m;
+  m.Text(72, 100, "Plain and underlined and struck words");
+  // Characters are 5 points wide: "underlined" spans 122-172, "struck" 197-227.
+  m.page.rules.push_back({{122, 101, 172, 101.8f}, 0});
+  m.page.rules.push_back({{197, 96.6f, 227, 97.4f}, 0});
+  const PageLayout layout = m.Analyse();
+  ASSERT_EQ(layout.blocks.size(), 1u);
+  std::map<std::string, std::pair<bool, bool>> marks;  // run text -> underline, strike
+  for (const Layout::Run& r : layout.blocks[0].paragraph.runs)
+    marks[r.text] = {r.style.underline, r.style.strike};
+  EXPECT_EQ(marks["underlined"], std::make_pair(true, false));
+  EXPECT_EQ(marks["struck"], std::make_pair(false, true));
+  EXPECT_EQ(marks["Plain and "], std::make_pair(false, false));
 }
 
 TEST(Paragraphs, BreaksWhereTheNextWordWouldHaveFit) {

@@ -90,6 +90,10 @@ void HtmlWriter::Runs(const std::vector<Run>& runs) {
     if (!family.empty()) style += ";font-family:'" + family + "'";
     if (r.style.bold) style += ";font-weight:bold";
     if (r.style.italic) style += ";font-style:italic";
+    if (r.style.underline || r.style.strike)
+      style += std::string(";text-decoration:") + (r.style.underline ? "underline" : "") +
+               (r.style.underline && r.style.strike ? " " : "") +
+               (r.style.strike ? "line-through" : "");
     if (r.style.color != 0) style += ";color:" + Color(r.style.color);
     const char* wrap = r.style.valign == VerticalAlign::Super ? "sup"
                        : r.style.valign == VerticalAlign::Sub ? "sub"

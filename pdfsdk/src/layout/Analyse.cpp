@@ -155,6 +155,11 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   const float bodySize = stats.BodySize();
 
   std::vector<TableGrid> grids = FindRuledTables(page, body);
+  {
+    std::vector<Rect> ruled;
+    for (const TableGrid& g : grids) ruled.push_back(g.Box());
+    MarkRuledText(page, ruled, body);
+  }
   for (TableGrid& g : FindTextTables(page, body)) grids.push_back(std::move(g));
 
   std::vector<FlowItem> items;

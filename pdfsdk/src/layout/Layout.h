@@ -20,6 +20,8 @@ struct TextStyle {
   bool bold = false;
   bool italic = false;
   bool monospace = false;
+  bool underline = false;
+  bool strike = false;
   std::uint32_t color = 0;
   VerticalAlign valign = VerticalAlign::Baseline;
   bool operator==(const TextStyle&) const = default;

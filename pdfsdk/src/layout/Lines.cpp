@@ -237,6 +237,41 @@ void Merge(Line& into, Line& from) {
 
 }  // namespace
 
+void MarkRuledText(const Model::Page& page, const std::vector<Rect>& tables,
+                   std::vector<Line>& lines) {
+  for (const Model::Rule& rule : page.rules) {
+    const Rect& r = rule.box;
+    if (!rule.Horizontal() || r.Height() > 2.f || r.Width() < 3.f) continue;
+    bool inTable = false;
+    for (const Rect& t : tables)
+      inTable =
+          inTable || (r.x0 >= t.x0 - 2 && r.x1 <= t.x1 + 2 && r.y0 >= t.y0 - 2 && r.y1 <= t.y1 + 2);
+    if (inTable) continue;
+    const float cy = r.CenterY();
+    for (Line& line : lines) {
+      if (r.x1 < line.box.x0 || r.x0 > line.box.x1) continue;
+      const float b = line.baseline, s = line.size;
+      const bool under = cy >= b - 0.5f && cy <= b + 0.3f * s;
+      const bool through = cy >= b - 0.45f * s && cy <= b - 0.15f * s;
+      if (!under && !through) continue;
+      for (LChar& c : line.chars) {
+        const float x = c.box.CenterX();
+        if (x < r.x0 - 0.5f || x > r.x1 + 0.5f) continue;
+        (under ? c.underline : c.strike) = true;
+      }
+      // A blank is marked only between marked words.
+      for (size_t i = 0; i < line.chars.size(); ++i) {
+        LChar& c = line.chars[i];
+        if (!IsSpace(c.code)) continue;
+        const bool inside = i > 0 && i + 1 < line.chars.size();
+        c.underline =
+            c.underline && inside && line.chars[i - 1].underline && line.chars[i + 1].underline;
+        c.strike = c.strike && inside && line.chars[i - 1].strike && line.chars[i + 1].strike;
+      }
+    }
+  }
+}
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x3000; }
 
 bool IsCjk(char32_t c) {

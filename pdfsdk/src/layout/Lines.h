@@ -19,6 +19,8 @@ struct LChar {
   std::uint32_t color = 0;
   VerticalAlign valign = VerticalAlign::Baseline;
   bool mono = false;  // monospace: runs of blanks align text and are kept
+  bool underline = false;
+  bool strike = false;
 };
 
 struct Line {
@@ -38,6 +40,11 @@ std::vector<Line> BuildLines(const Model::Page& page);
 // Recomputes a line's box, size, baseline, spacing and weight after its
 // characters changed.
 void RefreshLine(Line& line, const Model::Page& page);
+
+// Underlines and strike-through lines drawn as rules (outside tables) go to
+// the characters they mark.
+void MarkRuledText(const Model::Page& page, const std::vector<Rect>& tables,
+                   std::vector<Line>& lines);
 
 bool IsCjk(char32_t c);
 bool IsSpace(char32_t c);

@@ -99,6 +99,8 @@ TextStyle StyleOf(const LChar& c, const Model::Page& page) {
   if (s.size < 1) s.size = 1;
   s.color = c.color;
   s.valign = c.valign;
+  s.underline = c.underline;
+  s.strike = c.strike;
   return s;
 }
 
@@ -111,9 +113,14 @@ struct Builder {
 
   void Append(Paragraph& p, const LChar& c) const {
     TextStyle style = StyleOf(c, page);
-    // A blank joins the run before it, unless that one is raised or lowered.
-    if (IsSpace(c.code) && !p.runs.empty() && p.runs.back().style.valign == VerticalAlign::Baseline)
-      style = p.runs.back().style;
+    // A blank joins the run before it, unless that one is raised, lowered
+    // or marked where the blank is not.
+    if (IsSpace(c.code) && !p.runs.empty()) {
+      const TextStyle& prev = p.runs.back().style;
+      if (prev.valign == VerticalAlign::Baseline && prev.underline == c.underline &&
+          prev.strike == c.strike)
+        style = prev;
+    }
     if (p.runs.empty() || !(p.runs.back().style == style)) p.runs.push_back({style, {}});
     AppendUtf8(p.runs.back().text, c.code);
   }

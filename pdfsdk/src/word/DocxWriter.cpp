@@ -355,10 +355,12 @@ void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& 
   }
   if (s.bold) Add(rpr, "w:b");
   if (s.italic) Add(rpr, "w:i");
+  if (s.strike) Add(rpr, "w:strike");
   if (s.color != 0) Val(rpr, "w:color", Hex(s.color).c_str());
   const int half = std::max(2, static_cast<int>(std::lround(s.size * 2)));
   Val(rpr, "w:sz", half);
   Val(rpr, "w:szCs", half);
+  if (s.underline) Val(rpr, "w:u", "single");
   if (s.valign == VerticalAlign::Super) Val(rpr, "w:vertAlign", "superscript");
   if (s.valign == VerticalAlign::Sub) Val(rpr, "w:vertAlign", "subscript");
   size_t start = 0;

@@ -126,6 +126,8 @@ void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string&
   out += "\\fs" + std::to_string(std::max(2, static_cast<int>(std::lround(s.size * 2))));
   if (s.bold) out += "\\b";
   if (s.italic) out += "\\i";
+  if (s.underline) out += "\\ul";
+  if (s.strike) out += "\\strike";
   if (s.color != 0) out += "\\cf" + std::to_string(ColorIndex(s.color));
   if (s.valign == VerticalAlign::Super) out += "\\super";
   if (s.valign == VerticalAlign::Sub) out += "\\sub";
