@@ -103,7 +103,8 @@ class RenderWorker : public ItemWorker {
       return StatusCode::Failed;
     }
     std::string note;
-    const float scale = failed ? 1.0f : ScaleFor(bounds, plan_.job.dpi, pageNumber, note);
+    float scale = failed ? 1.0f : ScaleFor(bounds, plan_.job.dpi, pageNumber, note);
+    fz_var(scale);
     if (!note.empty()) plan_.warnings.Add(note);
     if (!failed) {
       fz_try(ctx) {
