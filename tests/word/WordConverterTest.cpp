@@ -527,6 +527,8 @@ TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
     firstColumn.push_back(TextOf(tr.child("w:tc")));
   EXPECT_EQ(firstColumn,
             (std::vector<std::string>{"Head A", "Alpha 0", "Delta 0", "Alpha 1", "Delta 1"}));
+  // The heading row repeats on every page, as it did in the source.
+  EXPECT_TRUE(tables.first().node().child("w:tr").child("w:trPr").child("w:tblHeader"));
 }
 
 TEST(PageEnds, SidewaysTextOnAnUprightPageIsTurned) {

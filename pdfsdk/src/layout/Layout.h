@@ -75,10 +75,11 @@ struct Cell {
 };
 
 struct Table {
-  std::vector<float> xs;    // column boundaries, columns + 1
-  std::vector<float> ys;    // row boundaries, rows + 1
-  std::vector<Cell> cells;  // one per merged area, in row-major order of anchors
-  bool ruled = false;       // drawn with lines: the writers draw borders
+  std::vector<float> xs;        // column boundaries, columns + 1
+  std::vector<float> ys;        // row boundaries, rows + 1
+  std::vector<Cell> cells;      // one per merged area, in row-major order of anchors
+  bool ruled = false;           // drawn with lines: the writers draw borders
+  bool repeatsHeading = false;  // the first row came again on the next page
   int Rows() const { return static_cast<int>(ys.size()) - 1; }
   int Columns() const { return static_cast<int>(xs.size()) - 1; }
 };

@@ -32,6 +32,7 @@ void AppendRows(Table& t, const Table& next) {
   const std::vector<std::string> heading = RowTexts(t, 0);
   const int skip = next.Rows() > 1 && !heading.empty() && RowTexts(next, 0) == heading ? 1 : 0;
   const int offset = t.Rows() - skip;
+  t.repeatsHeading = t.repeatsHeading || skip == 1;
   for (const Cell& c : next.cells) {
     if (c.row < skip) continue;
     Cell moved = c;

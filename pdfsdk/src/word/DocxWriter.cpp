@@ -433,11 +433,15 @@ void DocxWriter::WriteTable(xml_node parent, const Table& t, bool breakBefore) {
   }
   for (int r = 0; r < rows; ++r) {
     xml_node tr = Add(tbl, "w:tr");
-    if (t.ruled) {
+    const bool heading = r == 0 && t.repeatsHeading;
+    if (t.ruled || heading) {
       xml_node trpr = Add(tr, "w:trPr");
-      xml_node h = Add(trpr, "w:trHeight");
-      h.append_attribute("w:val") = Tw(t.ys[r + 1] - t.ys[r]);
-      h.append_attribute("w:hRule") = "atLeast";
+      if (t.ruled) {
+        xml_node h = Add(trpr, "w:trHeight");
+        h.append_attribute("w:val") = Tw(t.ys[r + 1] - t.ys[r]);
+        h.append_attribute("w:hRule") = "atLeast";
+      }
+      if (heading) Add(trpr, "w:tblHeader");  // repeated on every page, as in the source
     }
     for (int c = 0; c < cols;) {
       const int index = owner[r * cols + c];

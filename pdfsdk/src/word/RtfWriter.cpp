@@ -219,6 +219,7 @@ void RtfWriter::TableRows(std::string& out, const Table& t, bool breakBefore) {
   for (int r = 0; r < rows; ++r) {
     out += "\\trowd\\trgaph57\\trleft" + std::to_string(Tw(t.xs.front() - origin));
     if (t.ruled) out += "\\trrh" + std::to_string(Tw(t.ys[r + 1] - t.ys[r]));
+    if (r == 0 && t.repeatsHeading) out += "\\trhdr";
     std::vector<std::pair<const Cell*, bool>> slots;  // cell, is its anchor row
     for (int c = 0; c < cols;) {
       const int index = owner[r * cols + c];
