@@ -64,7 +64,7 @@ std::vector<std::uint8_t> AlphaRamp(int width, int height) {
   return alpha;
 }
 
-void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
+void WritePdf(const std::string& path, const std::vector<PageContent>& pages,
               const std::vector<TestImage>& images, double width, double height) {
   QPDF pdf;
   pdf.emptyPDF();
@@ -73,21 +73,21 @@ void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
   std::vector<Object> streams;
   for (const TestImage& image : images) streams.push_back(ImageStream(pdf, image));
   QPDFPageDocumentHelper helper(pdf);
-  for (const PageSpec& spec : pages) {
+  for (const PageContent& entry : pages) {
     Object xobjects = Object::newDictionary();
-    for (int i : spec.images) xobjects.replaceKey("/Im" + std::to_string(i), streams.at(i));
+    for (int i : entry.images) xobjects.replaceKey("/Im" + std::to_string(i), streams.at(i));
     std::string content;
-    if (!spec.text.empty()) content += "BT /F1 14 Tf 72 700 Td (" + spec.text + ") Tj ET\n";
+    if (!entry.text.empty()) content += "BT /F1 14 Tf 72 700 Td (" + entry.text + ") Tj ET\n";
     Object resources = Object::newDictionary();
     Object fonts = Object::newDictionary();
     fonts.replaceKey("/F1", font);
     resources.replaceKey("/Font", fonts);
-    if (spec.imagesInForm) {
+    if (entry.imagesInForm) {
       Object formDict = Object::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] >>");
       Object formResources = Object::newDictionary();
       formResources.replaceKey("/XObject", xobjects);
       formDict.replaceKey("/Resources", formResources);
-      Object form = Object::newStream(&pdf, DrawImages(spec.images));
+      Object form = Object::newStream(&pdf, DrawImages(entry.images));
       form.replaceDict(formDict);
       Object outer = Object::newDictionary();
       outer.replaceKey("/Fm0", form);
@@ -95,7 +95,7 @@ void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
       content += "/Fm0 Do\n";
     } else {
       resources.replaceKey("/XObject", xobjects);
-      content += DrawImages(spec.images);
+      content += DrawImages(entry.images);
     }
     Object page = Object::newDictionary();
     page.replaceKey("/Type", Object::newName("/Page"));
@@ -111,10 +111,10 @@ void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
 }
 
 void WriteTextPdf(const std::string& path, int pages) {
-  std::vector<PageSpec> specs;
+  std::vector<PageContent> contents;
   for (int i = 1; i <= pages; ++i)
-    specs.push_back({"Page " + std::to_string(i) + " quick brown fox", {}, false});
-  WritePdf(path, specs);
+    contents.push_back({"Page " + std::to_string(i) + " quick brown fox", {}, false});
+  WritePdf(path, contents);
 }
 
 void Encrypt(const std::string& in, const std::string& out, const std::string& user,

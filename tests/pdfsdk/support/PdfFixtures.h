@@ -20,14 +20,14 @@ TestImage Pattern(int width, int height, int components, int seed);
 // An alpha ramp of the image's size.
 std::vector<std::uint8_t> AlphaRamp(int width, int height);
 
-struct PageSpec {
+struct PageContent {
   std::string text;           // one line of Helvetica, empty for none
   std::vector<int> images;    // indices into the images given to WritePdf
   bool imagesInForm = false;  // draw them through a form XObject
 };
 
-// A Letter-sized page per spec (612 x 792 points unless given).
-void WritePdf(const std::string& path, const std::vector<PageSpec>& pages,
+// One page for each entry, Letter-sized (612 x 792 points) unless a size is given.
+void WritePdf(const std::string& path, const std::vector<PageContent>& pages,
               const std::vector<TestImage>& images = {}, double width = 612, double height = 792);
 // Pages of text only: "Page <n>" and a line of words.
 void WriteTextPdf(const std::string& path, int pages);
