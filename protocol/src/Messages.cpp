@@ -2,8 +2,10 @@
 
 #include <json/json.h>
 
+#include <concepts>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 
 namespace protocol {
 namespace {
@@ -58,105 +60,78 @@ bool Get(const Json::Value& root, const char* key, bool* out) {
   return true;
 }
 
-// Reads into a fresh record and hands it over only when every field was read.
-template <typename Body, typename Fields>
-bool ReadInto(const std::string& json, Body* body, Fields fields) {
+// Each body's keys, listed once for the writer and the reader: visit(key,
+// field) is called in order and returns false to stop.
+template <typename T, typename Body>
+concept BodyOf = std::same_as<std::remove_const_t<T>, Body>;
+
+bool Fields(BodyOf<FileRequest> auto& b, auto visit) {
+  return visit("filePath", b.filePath) && visit("passWord", b.passWord);
+}
+
+bool Fields(BodyOf<ConversionRequest> auto& b, auto visit) {
+  return visit("filePath", b.filePath) && visit("passWord", b.passWord) &&
+         visit("convertRange", b.convertRange) && visit("ocrLang", b.ocrLang) &&
+         visit("outPath", b.outPath) && visit("docType", b.docType) &&
+         visit("recMode", b.recMode) && visit("bOCR", b.bOCR) &&
+         visit("imageConversionType", b.imageConversionType) && visit("imageType", b.imageType) &&
+         visit("filepaths", b.filepaths) && visit("bConvertToPDF", b.bConvertToPDF);
+}
+
+bool Fields(BodyOf<PageCountResponse> auto& b, auto visit) {
+  return visit("countPage", b.countPage) && visit("errorCode", b.errorCode) &&
+         visit("errorMsg", b.errorMsg);
+}
+
+bool Fields(BodyOf<PasswordResponse> auto& b, auto visit) {
+  return visit("errorCode", b.errorCode) && visit("errorMsg", b.errorMsg);
+}
+
+bool Fields(BodyOf<StatusResponse> auto& b, auto visit) {
+  return visit("jobStatus", b.jobStatus) && visit("errorCode", b.errorCode) &&
+         visit("errorMsg", b.errorMsg) && visit("Progress", b.Progress);
+}
+
+template <typename Body>
+std::string WriteFields(const Body& body) {
+  Json::Value root(Json::objectValue);
+  Fields(body, [&root](const char* key, const auto& value) {
+    root[key] = value;
+    return true;
+  });
+  return Write(root);
+}
+
+// Reads into a fresh record (starting from absent's values) and hands it over
+// only when every field was read.
+template <typename Body>
+bool ReadFields(const std::string& json, Body* body, Body absent = Body{}) {
   Json::Value root;
   if (!Parse(json, &root)) return false;
-  Body read{};
-  if (!fields(root, read)) return false;
-  *body = std::move(read);
+  if (!Fields(absent, [&root](const char* key, auto& value) { return Get(root, key, &value); }))
+    return false;
+  *body = std::move(absent);
   return true;
 }
 
 }  // namespace
 
-std::string WriteBody(const FileRequest& body) {
-  Json::Value root(Json::objectValue);
-  root["filePath"] = body.filePath;
-  root["passWord"] = body.passWord;
-  return Write(root);
-}
+std::string WriteBody(const FileRequest& body) { return WriteFields(body); }
+std::string WriteBody(const ConversionRequest& body) { return WriteFields(body); }
+std::string WriteBody(const PageCountResponse& body) { return WriteFields(body); }
+std::string WriteBody(const PasswordResponse& body) { return WriteFields(body); }
+std::string WriteBody(const StatusResponse& body) { return WriteFields(body); }
 
-std::string WriteBody(const ConversionRequest& body) {
-  Json::Value root(Json::objectValue);
-  root["filePath"] = body.filePath;
-  root["passWord"] = body.passWord;
-  root["convertRange"] = body.convertRange;
-  root["ocrLang"] = body.ocrLang;
-  root["outPath"] = body.outPath;
-  root["docType"] = body.docType;
-  root["recMode"] = body.recMode;
-  root["bOCR"] = body.bOCR;
-  root["imageConversionType"] = body.imageConversionType;
-  root["imageType"] = body.imageType;
-  root["filepaths"] = body.filepaths;
-  root["bConvertToPDF"] = body.bConvertToPDF;
-  return Write(root);
-}
-
-std::string WriteBody(const PageCountResponse& body) {
-  Json::Value root(Json::objectValue);
-  root["countPage"] = body.countPage;
-  root["errorCode"] = body.errorCode;
-  root["errorMsg"] = body.errorMsg;
-  return Write(root);
-}
-
-std::string WriteBody(const PasswordResponse& body) {
-  Json::Value root(Json::objectValue);
-  root["errorCode"] = body.errorCode;
-  root["errorMsg"] = body.errorMsg;
-  return Write(root);
-}
-
-std::string WriteBody(const StatusResponse& body) {
-  Json::Value root(Json::objectValue);
-  root["jobStatus"] = body.jobStatus;
-  root["errorCode"] = body.errorCode;
-  root["errorMsg"] = body.errorMsg;
-  root["Progress"] = body.Progress;
-  return Write(root);
-}
-
-bool ReadBody(const std::string& json, FileRequest* body) {
-  return ReadInto(json, body, [](const Json::Value& r, FileRequest& b) {
-    return Get(r, "filePath", &b.filePath) && Get(r, "passWord", &b.passWord);
-  });
-}
-
-bool ReadBody(const std::string& json, ConversionRequest* body) {
-  return ReadInto(json, body, [](const Json::Value& r, ConversionRequest& b) {
-    return Get(r, "filePath", &b.filePath) && Get(r, "passWord", &b.passWord) &&
-           Get(r, "convertRange", &b.convertRange) && Get(r, "ocrLang", &b.ocrLang) &&
-           Get(r, "outPath", &b.outPath) && Get(r, "docType", &b.docType) &&
-           Get(r, "recMode", &b.recMode) && Get(r, "bOCR", &b.bOCR) &&
-           Get(r, "imageConversionType", &b.imageConversionType) &&
-           Get(r, "imageType", &b.imageType) && Get(r, "filepaths", &b.filepaths) &&
-           Get(r, "bConvertToPDF", &b.bConvertToPDF);
-  });
-}
-
-bool ReadBody(const std::string& json, PageCountResponse* body) {
-  return ReadInto(json, body, [](const Json::Value& r, PageCountResponse& b) {
-    return Get(r, "countPage", &b.countPage) && Get(r, "errorCode", &b.errorCode) &&
-           Get(r, "errorMsg", &b.errorMsg);
-  });
-}
-
-bool ReadBody(const std::string& json, PasswordResponse* body) {
-  return ReadInto(json, body, [](const Json::Value& r, PasswordResponse& b) {
-    return Get(r, "errorCode", &b.errorCode) && Get(r, "errorMsg", &b.errorMsg);
-  });
-}
+bool ReadBody(const std::string& json, FileRequest* body) { return ReadFields(json, body); }
+bool ReadBody(const std::string& json, ConversionRequest* body) { return ReadFields(json, body); }
+bool ReadBody(const std::string& json, PageCountResponse* body) { return ReadFields(json, body); }
+bool ReadBody(const std::string& json, PasswordResponse* body) { return ReadFields(json, body); }
 
 bool ReadBody(const std::string& json, StatusResponse* body) {
-  return ReadInto(json, body, [](const Json::Value& r, StatusResponse& b) {
-    // An absent key reads as 0, also for jobStatus.
-    b.jobStatus = 0;
-    return Get(r, "jobStatus", &b.jobStatus) && Get(r, "errorCode", &b.errorCode) &&
-           Get(r, "errorMsg", &b.errorMsg) && Get(r, "Progress", &b.Progress);
-  });
+  // An absent key reads as 0, also for jobStatus.
+  StatusResponse absent;
+  absent.jobStatus = 0;
+  return ReadFields(json, body, absent);
 }
 
 }  // namespace protocol
