@@ -228,20 +228,8 @@ ConversionResult ExtractImages(const ImageJob& job) {
     const std::string name = job.title + "_image_" + std::to_string(n) + ".png";
     plan.targets.push_back(ChooseOutputPath(Path::Combine(job.folder, name), job.overwriteMode));
   }
-  job.progress(0, total);
-  ParallelJob parallel;
-  parallel.count = total;
-  parallel.makeWorker = [&plan] { return std::make_unique<ExtractWorker>(plan); };
-  auto raiseWarnings = [&] {
-    for (const std::string& message : plan.warnings.Take()) job.warning(message);
-  };
-  parallel.onProgress = [&](int done) {
-    raiseWarnings();
-    job.progress(done, total);
-  };
-  parallel.cancelled = job.cancelled;
-  const ParallelOutcome outcome = RunParallel(parallel);
-  raiseWarnings();
+  const ParallelOutcome outcome = RunImageItems(
+      job, total, [&plan] { return std::make_unique<ExtractWorker>(plan); }, plan.warnings);
   if (outcome.cancelled) return ConversionResult(StatusCode::Cancelled, {});
   if (outcome.status != 0) return ConversionResult(outcome.status, {});
   if (int status = outputs.CommitAll(kCaller); status != 0) return ConversionResult(status, {});

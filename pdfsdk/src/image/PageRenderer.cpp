@@ -175,20 +175,8 @@ ConversionResult RenderPages(const ImageJob& job) {
     plan.targets.push_back(ChooseOutputPath(Path::Combine(job.folder, name), job.overwriteMode));
   }
   const int total = static_cast<int>(plan.pages.size());
-  job.progress(0, total);
-  ParallelJob parallel;
-  parallel.count = total;
-  parallel.makeWorker = [&plan] { return std::make_unique<RenderWorker>(plan); };
-  auto raiseWarnings = [&] {
-    for (const std::string& message : plan.warnings.Take()) job.warning(message);
-  };
-  parallel.onProgress = [&](int done) {
-    raiseWarnings();
-    job.progress(done, total);
-  };
-  parallel.cancelled = job.cancelled;
-  const ParallelOutcome outcome = RunParallel(parallel);
-  raiseWarnings();
+  const ParallelOutcome outcome = RunImageItems(
+      job, total, [&plan] { return std::make_unique<RenderWorker>(plan); }, plan.warnings);
   if (outcome.cancelled) {
     WriteLog(std::string(kCaller) + ": cancelled; no page was kept");
     return ConversionResult(StatusCode::Cancelled, {});

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/ImageJobs.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/Status.h"
 
@@ -95,6 +96,26 @@ ParallelOutcome RunParallel(const ParallelJob& job) {
   outcome.status = shared.status;
   lock.unlock();
   for (auto& t : pool) t.join();
+  return outcome;
+}
+
+ParallelOutcome RunImageItems(const ImageJob& job, int count,
+                              std::function<std::unique_ptr<ItemWorker>()> makeWorker,
+                              WarningQueue& warnings) {
+  job.progress(0, count);
+  ParallelJob parallel;
+  parallel.count = count;
+  parallel.makeWorker = std::move(makeWorker);
+  auto raiseWarnings = [&] {
+    for (const std::string& message : warnings.Take()) job.warning(message);
+  };
+  parallel.onProgress = [&](int done) {
+    raiseWarnings();
+    job.progress(done, count);
+  };
+  parallel.cancelled = job.cancelled;
+  const ParallelOutcome outcome = RunParallel(parallel);
+  raiseWarnings();
   return outcome;
 }
 

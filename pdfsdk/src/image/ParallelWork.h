@@ -11,6 +11,8 @@
 
 namespace PdfSdk::detail {
 
+struct ImageJob;
+
 class ItemWorker {
  public:
   virtual ~ItemWorker() = default;
@@ -55,5 +57,12 @@ class WarningQueue {
   std::mutex mutex_;
   std::vector<std::string> messages_;
 };
+
+// Runs count items for job: its progress events count them, the workers'
+// warnings are raised between progress events and once more at the end, and
+// its cancelled stops them.
+ParallelOutcome RunImageItems(const ImageJob& job, int count,
+                              std::function<std::unique_ptr<ItemWorker>()> makeWorker,
+                              WarningQueue& warnings);
 
 }  // namespace PdfSdk::detail
