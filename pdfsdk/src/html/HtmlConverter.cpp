@@ -97,17 +97,13 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
   ReportProgress(kPhaseLoading, 100);
 
   int status = 0;
-  const std::string target = detail::ResolveTarget(kCaller, job.source, job.folder, job.targetFile,
-                                                   job.overwrite, ".html", &status);
-  if (status != 0) return ConversionResult(status, {});
-  OutputFile out(target);
-  if (out.Status() != 0) {
-    WriteLog(std::string(kCaller) + ": cannot create an output file beside " + target);
-    return ConversionResult(out.Status(), {});
-  }
+  std::string target;
+  const std::unique_ptr<OutputFile> out = detail::OpenTarget(
+      kCaller, job.source, job.folder, job.targetFile, job.overwrite, ".html", &target, &status);
+  if (!out) return ConversionResult(status, {});
   const std::string stem = target.substr(0, target.size() - 5);  // without ".html"
   ImageFolder images(job.overwrite ? stem + "_files" : ChooseOutputPath(stem + "_files", 0));
-  Html::HtmlWriter writer(out.Stream(), detail::SourceTitle(job.source),
+  Html::HtmlWriter writer(out->Stream(), detail::SourceTitle(job.source),
                           [&](const Model::Image& image) { return images.Save(image); });
 
   detail::FzDocument& doc = *source.document;
@@ -130,7 +126,7 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
   if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   ReportProgress(kPhaseWriting, 0);
   writer.End();
-  if (status = images.Commit(); status == 0) status = out.Commit();
+  if (status = images.Commit(); status == 0) status = out->Commit();
   if (status != 0) {
     WriteLog(std::string(kCaller) + ": cannot write " + target);
     return ConversionResult(status, {});

@@ -31,4 +31,19 @@ std::string ResolveTarget(const std::string& caller, const std::string& source,
   return *status == 0 ? target : std::string();
 }
 
+std::unique_ptr<OutputFile> OpenTarget(const std::string& caller, const std::string& source,
+                                       const std::string& folder, const std::string& targetFile,
+                                       bool overwrite, const std::string& ext, std::string* target,
+                                       int* status) {
+  *target = ResolveTarget(caller, source, folder, targetFile, overwrite, ext, status);
+  if (*status != 0) return nullptr;
+  auto out = std::make_unique<OutputFile>(*target);
+  if (out->Status() != 0) {
+    WriteLog(caller + ": cannot create an output file beside " + *target);
+    *status = out->Status();
+    return nullptr;
+  }
+  return out;
+}
+
 }  // namespace PdfSdk::detail

@@ -27,14 +27,11 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   ReportProgress(kPhaseLoading, 100);
 
   int status = 0;
-  const std::string target = detail::ResolveTarget(kCaller, job.source, job.folder, job.targetFile,
-                                                   job.overwrite, rtf ? ".rtf" : ".docx", &status);
-  if (status != 0) return ConversionResult(status, {});
-  OutputFile out(target);
-  if (out.Status() != 0) {
-    WriteLog(std::string(kCaller) + ": cannot create an output file beside " + target);
-    return ConversionResult(out.Status(), {});
-  }
+  std::string target;
+  const std::unique_ptr<OutputFile> out =
+      detail::OpenTarget(kCaller, job.source, job.folder, job.targetFile, job.overwrite,
+                         rtf ? ".rtf" : ".docx", &target, &status);
+  if (!out) return ConversionResult(status, {});
 
   Word::WriterOptions options;
   options.exact = reconstructionMode_ == 1;
@@ -63,12 +60,12 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   ReportProgress(kPhaseWriting, 0);
   // The writer fills the temporary file by name; the stream opened on it is
   // not used.
-  if (status = out.Close(); status != 0) return ConversionResult(status, {});
-  if (status = writer->Finish(out.TempPath()); status != 0) {
+  if (status = out->Close(); status != 0) return ConversionResult(status, {});
+  if (status = writer->Finish(out->TempPath()); status != 0) {
     WriteLog(std::string(kCaller) + ": cannot write " + target);
     return ConversionResult(status, {});
   }
-  if (status = out.Commit(); status != 0) {
+  if (status = out->Commit(); status != 0) {
     WriteLog(std::string(kCaller) + ": cannot write " + target);
     return ConversionResult(status, {});
   }
