@@ -126,7 +126,8 @@ class DocxWriter final : public DocumentWriter {
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
   void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
   void WriteSectPr(xml_node parent, const Section& s, bool last);
-  void EmptyParagraph(xml_node parent, bool pageBreakBefore);
+  // A paragraph one point high; returns its properties node.
+  xml_node EmptyParagraph(xml_node parent, bool pageBreakBefore);
   std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs,
                                int pageNumber);
   static int RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
@@ -178,15 +179,7 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
              footer != section_.footer) {
     // A new page size or running header needs a section of its own; its
     // break starts the page.
-    xml_node p = Add(root, "w:p");
-    xml_node ppr = Add(p, "w:pPr");
-    xml_node sp = Add(ppr, "w:spacing");
-    sp.append_attribute("w:before") = 0;
-    sp.append_attribute("w:after") = 0;
-    sp.append_attribute("w:line") = 20;
-    sp.append_attribute("w:lineRule") = "exact";
-    Val(Add(ppr, "w:rPr"), "w:sz", 2);
-    WriteSectPr(ppr, section_, false);
+    WriteSectPr(EmptyParagraph(root, false), section_, false);
     const bool sameSize = std::fabs(layout.width - section_.width) <= 1 &&
                           std::fabs(layout.height - section_.height) <= 1;
     Margins next = margins;
@@ -253,7 +246,7 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
   if (layout.blocks.empty() && breakBefore) EmptyParagraph(parent, true);
 }
 
-void DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
+xml_node DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
   xml_node p = Add(parent, "w:p");
   xml_node ppr = Add(p, "w:pPr");
   if (pageBreakBefore) Add(ppr, "w:pageBreakBefore");
@@ -263,6 +256,7 @@ void DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
   sp.append_attribute("w:line") = 20;
   sp.append_attribute("w:lineRule") = "exact";
   Val(Add(ppr, "w:rPr"), "w:sz", 2);
+  return ppr;
 }
 
 void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
