@@ -29,48 +29,47 @@ bool EqualsNoCase(const std::string& a, const char* b) {
          });
 }
 
-}  // namespace
-
-void CCovertor::GetPageCount(const std::string& path, const std::string& password, int* count,
-                             int* errorCode, std::string* errorMsg) {
+// Opens the document, hands it to use and closes it. A failure becomes the
+// error code: 1 when a password is needed, 2 when the message has badOpen, 3
+// for anything else.
+template <typename Use>
+void WithDocument(const std::string& path, const std::string& password, const char* badOpen,
+                  int* errorCode, std::string* errorMsg, Use use) {
   *errorCode = 0;
-  *count = 0;
   errorMsg->clear();
   try {
     PdfSdk::Pdf::PdfDocument document(path);
     document.Open(password);
-    *count = static_cast<int>(document.GetPages().size());
+    use(document);
     document.Close();
   } catch (const std::exception& e) {
     *errorMsg = e.what();
     *errorCode = Contains(*errorMsg, "password protected") ? 1
-                 : Contains(*errorMsg, "cannot be opened") ? 2
+                 : Contains(*errorMsg, badOpen)            ? 2
                                                            : 3;
-    *count = 0;
   } catch (...) {
-    // Not a success: the document was not counted.
+    // Not a success: the document did not open or was not read.
     *errorCode = 3;
-    *count = 0;
   }
+}
+
+}  // namespace
+
+void CCovertor::GetPageCount(const std::string& path, const std::string& password, int* count,
+                             int* errorCode, std::string* errorMsg) {
+  *count = 0;
+  WithDocument(path, password, "cannot be opened", errorCode, errorMsg,
+               [count](PdfSdk::Pdf::PdfDocument& document) {
+                 *count = static_cast<int>(document.GetPages().size());
+               });
+  // Not counted when anything failed, also when closing did.
+  if (*errorCode != 0) *count = 0;
 }
 
 void CCovertor::CheckPassword(const std::string& path, const std::string& password, int* errorCode,
                               std::string* errorMsg) {
-  *errorCode = 0;
-  errorMsg->clear();
-  try {
-    PdfSdk::Pdf::PdfDocument document(path);
-    document.Open(password);
-    document.Close();
-  } catch (const std::exception& e) {
-    *errorMsg = e.what();
-    *errorCode = Contains(*errorMsg, "password protected")   ? 1
-                 : Contains(*errorMsg, "BadDataOpeningFile") ? 2
-                                                             : 3;
-  } catch (...) {
-    // Not a success: the document did not open.
-    *errorCode = 3;
-  }
+  WithDocument(path, password, "BadDataOpeningFile", errorCode, errorMsg,
+               [](PdfSdk::Pdf::PdfDocument&) {});
 }
 
 // The four phases each fill a quarter of 0-100; "pageInfo" counts pages. A page
