@@ -27,6 +27,26 @@ bool Cancelled(const Task* task) { return task && task->cancelled; }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Looks for the server window up to tries times, sleepMs apart, until it is
+// there (present) or gone (!present), logging each look as state or "not "
+// state.
+void PollServerWindow(const Task* task, ServerProcess& process, bool present, int tries,
+                      int sleepMs, const char* function, const char* state) {
+  for (int i = 0; i < tries && !Cancelled(task); ++i) {
+    int pid = 0;
+    if (process.Find(&pid) == present) {
+      TEXAVO_LOG(kLogInfo, "ui", function,
+                 "DoWordConversion CCommonFun::CheckProcessByClassName %s strClassName=%s", state,
+                 kServerWindowClass);
+      return;
+    }
+    TEXAVO_LOG(kLogInfo, "ui", function,
+               "DoWordConversion CCommonFun::CheckProcessByClassName not %s strClassName=%s", state,
+               kServerWindowClass);
+    SleepMs(sleepMs);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<ServerProcess> MakeServerWindowProcess() {
@@ -35,21 +55,8 @@ std::shared_ptr<ServerProcess> MakeServerWindowProcess() {
 
 void CAsyncTask::WaitSolid(Task* task) {
   const SolidTiming timing = Timing();
-  const std::shared_ptr<ServerProcess> process = Process();
-  for (int i = 0; i < timing.waitTries; ++i) {
-    if (Cancelled(task)) return;
-    int pid = 0;
-    if (process->Find(&pid)) {
-      TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::WaitSolid",
-                 "DoWordConversion CCommonFun::CheckProcessByClassName start strClassName=%s",
-                 kServerWindowClass);
-      return;
-    }
-    TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::WaitSolid",
-               "DoWordConversion CCommonFun::CheckProcessByClassName not start strClassName=%s",
-               kServerWindowClass);
-    SleepMs(timing.waitSleepMs);
-  }
+  PollServerWindow(task, *Process(), true, timing.waitTries, timing.waitSleepMs,
+                   "CAsyncTask::WaitSolid", "start");
 }
 
 void CAsyncTask::RestartSolid(Task* task) {
@@ -59,18 +66,8 @@ void CAsyncTask::RestartSolid(Task* task) {
   int pid = 0;
   if (process->Find(&pid)) process->Terminate(pid);
   // The monitor starts the next server; WaitSolid waits for it.
-  for (int i = 0; i < timing.exitTries && !Cancelled(task); ++i) {
-    if (!process->Find(&pid)) {
-      TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::RestartSolid",
-                 "DoWordConversion CCommonFun::CheckProcessByClassName exit strClassName=%s",
-                 kServerWindowClass);
-      return;
-    }
-    TEXAVO_LOG(kLogInfo, "ui", "CAsyncTask::RestartSolid",
-               "DoWordConversion CCommonFun::CheckProcessByClassName not exit strClassName=%s",
-               kServerWindowClass);
-    SleepMs(timing.exitSleepMs);
-  }
+  PollServerWindow(task, *process, false, timing.exitTries, timing.exitSleepMs,
+                   "CAsyncTask::RestartSolid", "exit");
 }
 
 void CAsyncTask::CheckServerMemory(Task* task) {
