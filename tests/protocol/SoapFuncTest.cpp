@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "FreePort.h"
 #include "protocol/ServiceNamespaces.h"
 #include "soapH.h"
 
@@ -86,18 +87,6 @@ struct LogCapture {
   ~LogCapture() { CSoapFunc::SetLogSink(nullptr); }
 };
 
-int UnusedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);  // nobody listens there now
-  return ntohs(addr.sin_port);
-}
-
 }  // namespace
 
 TEST(SoapFunc, EndpointNamesLocalhostAndThePort) {
@@ -140,7 +129,7 @@ TEST(SoapFunc, TwoThreadsMayCallAtTheSameTime) {
 
 TEST(SoapFunc, NoServerFailsAtOnceWithOneLogLine) {
   LogCapture log;
-  CSoapFunc::SetPort(UnusedPort());
+  CSoapFunc::SetPort(testsupport::FreeLoopbackPort());
   std::string out = "kept";
   const auto start = std::chrono::steady_clock::now();
   const int rc = CSoapFunc::getCountPage("x", &out);

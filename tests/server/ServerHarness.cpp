@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "PdfAssembly.h"
 #include "platform/Endpoint.h"
 #include "platform/Process.h"
 #include "protocol/Base64.h"
@@ -114,18 +115,6 @@ std::string ServerHarness::Log() const {
   return ReadFile(root_ + "/data/LumraTexavo/Log/OrrenConverter.txt");
 }
 
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 std::string PostRaw(int port, const std::string& contentType, const std::string& body) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   timeval tv{10, 0};
@@ -164,22 +153,7 @@ void WritePdf(const std::string& path, int pages) {
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
+  std::ofstream(path, std::ios::binary) << testsupport::AssemblePdf("%PDF-1.4\n", objects);
 }
 
 void WriteBmp(const std::string& path, int w, int h) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FreePort.h"
 #include "platform/NamedMutex.h"
 
 inline constexpr const char* kServerClass = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
@@ -48,7 +49,7 @@ class ServerHarness {
   std::vector<int> pids_;
 };
 
-int FreeLoopbackPort();
+using testsupport::FreeLoopbackPort;
 // A raw HTTP POST of body to 127.0.0.1:port; the whole answer ("" when the
 // server closed the connection without one).
 std::string PostRaw(int port, const std::string& contentType, const std::string& body);

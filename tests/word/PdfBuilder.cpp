@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "PdfAssembly.h"
+
 namespace wordtest {
 namespace {
 
@@ -156,23 +158,8 @@ void PdfBuilder::Save(const std::string& path) const {
   objects[1] =
       "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages_.size()) + " >>";
 
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   std::ofstream f(path, std::ios::binary);
-  f << out;
+  f << testsupport::AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 

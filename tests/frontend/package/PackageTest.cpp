@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FreePort.h"
 #include "core/AppConfig.h"
 #include "core/BaseThread.h"
 #include "core/MonitorPsThread.h"
@@ -254,18 +255,6 @@ TEST(RealPackageTest, UnpacksIntoAFreshDataFolderAndIsComplete) {
   }
 }
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 // The real server, packed with a free port: the first start unpacks it, starts
 // it, and its window comes up.
 TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
@@ -276,7 +265,7 @@ TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
   test::ScopedEnvironment env;
   const std::string stage = env.root() + "/stage";
   const std::string programIni = env.root() + "/Config.ini";
-  const int port = FreePort();
+  const int port = testsupport::FreeLoopbackPort();
   ASSERT_EQ(test::Run(bin + "/package-stage",
                       {stage, programIni, std::to_string(port), bin + "/LumraOrrenPDF",
                        bin + "/libpdfsdk.so", bin + "/libMarrowKit.so"}),

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "FreePort.h"
 #include "protocol/Base64.h"
 #include "protocol/ServiceNamespaces.h"
 #include "soapH.h"
@@ -28,16 +29,7 @@ char* Copy(soap* ctx, const std::string& text) { return soap_strdup(ctx, text.c_
 
 }  // namespace
 
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int port = BoundPort(fd);
-  close(fd);
-  return port;
-}
+int ClosedPort() { return testsupport::FreeLoopbackPort(); }
 
 ScriptedServer::ScriptedServer() {
   soap* ctx = soap_new1(SOAP_IO_DEFAULT);
