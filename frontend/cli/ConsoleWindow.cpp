@@ -21,7 +21,8 @@ Job* ConsoleWindow::Find(const std::string& path) {
 }
 
 intptr_t ConsoleWindow::Send(unsigned message, uintptr_t, intptr_t lParam) {
-  Task* task = reinterpret_cast<Task*>(lParam);
+  // The notifications carry the task's address in lParam.
+  Task* task = reinterpret_cast<Task*>(lParam);  // NOLINT(performance-no-int-to-ptr)
   std::unique_lock<std::mutex> lock(mutex_);
   Job* job = Find(task->item.filePath);
   if (!job) return 0;

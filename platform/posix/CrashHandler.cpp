@@ -105,8 +105,8 @@ int CreateDumpFile() {
     Text path;
     path.Add(g_pathStem);
     path.Add("-");
-    path.Unsigned(static_cast<uint64_t>(tm.tm_year + 1900), 10, 4);
-    path.Unsigned(static_cast<uint64_t>(tm.tm_mon + 1), 10, 2);
+    path.Unsigned(static_cast<uint64_t>(tm.tm_year) + 1900, 10, 4);
+    path.Unsigned(static_cast<uint64_t>(tm.tm_mon) + 1, 10, 2);
     path.Unsigned(static_cast<uint64_t>(tm.tm_mday), 10, 2);
     path.Add("-");
     path.Unsigned(static_cast<uint64_t>(tm.tm_hour), 10, 2);

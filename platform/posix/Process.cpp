@@ -105,7 +105,7 @@ bool NameMatches(const std::string& found, const std::string& wanted, bool fromC
 // Alive and not a zombie waiting for its parent.
 bool IsRunning(int pid) {
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
-  return StatusField(std::to_string(pid), "State").rfind("Z", 0) != 0;
+  return StatusField(std::to_string(pid), "State").rfind('Z', 0) != 0;
 }
 
 }  // namespace

@@ -8,11 +8,10 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kGroupsPerLine = 19;  // 76 characters
 
-constexpr std::array<signed char, 256> MakeReverse() {
-  std::array<signed char, 256> table{};
+constexpr std::array<int, 256> MakeReverse() {
+  std::array<int, 256> table{};
   for (auto& v : table) v = -1;
-  for (int i = 0; i < 64; ++i)
-    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
   return table;
 }
 constexpr auto kReverse = MakeReverse();

@@ -30,7 +30,7 @@ std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   for (const std::string& dir : SplitText(path != nullptr ? path : "", ":")) {
     if (dir.empty()) continue;
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "/usr/bin/" + name;

@@ -25,6 +25,7 @@ struct Section {
 
 std::vector<Interval> Coverage(const std::vector<const FlowItem*>& items) {
   std::vector<Interval> spans;
+  spans.reserve(items.size());
   for (const FlowItem* it : items) spans.push_back({it->box.x0, it->box.x1});
   std::sort(spans.begin(), spans.end(), [](auto& a, auto& b) { return a.x0 < b.x0; });
   std::vector<Interval> merged;
@@ -176,7 +177,7 @@ void OrderForReading(std::vector<FlowItem>& items, float bodyX0, float bodyX1) {
   for (Section& section : sections) {
     std::vector<FlowItem> all;
     for (Band& b : section.bands)
-      for (FlowItem& it : b.items) all.push_back(std::move(it));
+      for (FlowItem& it : b.items) all.push_back(it);
     const std::vector<Interval> gaps = GapsOf(ItemsOf(section.bands));
     const size_t columns = section.gaps.empty() ? 1 : gaps.size() + 1;
     std::vector<std::vector<FlowItem>> byColumn(columns);
@@ -184,7 +185,7 @@ void OrderForReading(std::vector<FlowItem>& items, float bodyX0, float bodyX1) {
       size_t k = 0;
       if (columns > 1)
         while (k < gaps.size() && it.box.CenterX() > gaps[k].x0) ++k;
-      byColumn[k].push_back(std::move(it));
+      byColumn[k].push_back(it);
     }
     for (size_t k = 0; k < columns; ++k) {
       auto& col = byColumn[k];
@@ -202,7 +203,7 @@ void OrderForReading(std::vector<FlowItem>& items, float bodyX0, float bodyX1) {
         it.column = static_cast<int>(k);
         it.regionX0 = x0;
         it.regionX1 = x1;
-        out.push_back(std::move(it));
+        out.push_back(it);
       }
     }
     ++sectionIndex;

@@ -62,7 +62,7 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::Store(const std::string& name, const std::vector<unsigned char>& data) {
   if (path_.empty()) return {};
-  const std::string file = path_ + "/" + name;
+  std::string file = path_ + "/" + name;
   FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) return {};
   files_.push_back(file);
