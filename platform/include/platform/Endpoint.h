@@ -10,8 +10,8 @@ namespace platform {
 
 struct EndpointHandlers {
   std::function<void(const std::string& bytes)> onCopyData;  // WM_COPYDATA
-  std::function<void()> onClose;                            // WM_CLOSE
-  std::function<void()> onActivate;                         // bring to front
+  std::function<void()> onClose;                             // WM_CLOSE
+  std::function<void()> onActivate;                          // bring to front
 };
 
 class Endpoint {
@@ -23,8 +23,7 @@ class Endpoint {
 
   // Finds a served endpoint. An empty title matches any title. *pid receives the
   // owner's process id when given.
-  static bool Find(const std::string& className, const std::string& title = {},
-                   int* pid = nullptr);
+  static bool Find(const std::string& className, const std::string& title = {}, int* pid = nullptr);
 
   // Delivery is synchronous: each returns once the owner's handler has run.
   static bool SendCopyData(const std::string& className, const std::string& bytes);

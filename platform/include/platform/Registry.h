@@ -11,8 +11,8 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 class Registry {
  public:
   // True when the value exists; its text goes to *value.
-  static bool ReadString(RegistryRoot root, const std::string& subKey,
-                         const std::string& valueName, std::string* value);
+  static bool ReadString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                         std::string* value);
   static std::string FileOf(RegistryRoot root);
 };
 

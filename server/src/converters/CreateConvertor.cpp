@@ -3,8 +3,8 @@
 #include <map>
 
 #include "converters/IMG2PDFConvertor.h"
-#include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2HtmlConvertor.h"
+#include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2TextConvertor.h"
 #include "converters/TexavoConvertor.h"
 
@@ -20,6 +20,7 @@ std::shared_ptr<CCovertor> Make(ConversionManager* manager, const ConversionOpti
 }
 
 // docType -> converter class; one line per kind.
+// clang-format off
 const std::map<int, Maker> kMakers = {
     {0, Make<CTexavoConvertor>},
     {1, Make<CTexavoConvertor>},
@@ -28,6 +29,7 @@ const std::map<int, Maker> kMakers = {
     {4, Make<CPDF2ImageConvertor>},
     {11, Make<CIMG2PDFConvertor>},
 };
+// clang-format on
 
 }  // namespace
 
