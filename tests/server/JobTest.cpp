@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -222,12 +223,21 @@ class RunningJob : public Job {
     }
     ASSERT_EQ(Status().jobStatus, 1);
   }
-  void TearDown() override { Unblock(); }
-  void Unblock() {
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      (void)!write(fd, "not a pdf", 9);
-      close(fd);
+  void TearDown() override { Unblock(std::chrono::milliseconds(0)); }
+  // Feeds the job's reader. The job reports jobStatus 1 before it opens the
+  // pipe, and a writer's non-blocking open fails while no reader is there, so
+  // keep trying for a while.
+  void Unblock(std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        (void)!write(fd, "not a pdf", 9);
+        close(fd);
+        return;
+      }
+      if (errno != ENXIO || std::chrono::steady_clock::now() >= end) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   std::string fifo;
