@@ -26,9 +26,18 @@ namespace platform {
 namespace {
 
 // Exit codes of children reaped by TerminateProcess, so that a later
-// WaitProcess still reports them.
-std::mutex g_reapedMutex;
-std::map<int, int> g_reaped;
+// WaitProcess still reports them. Detached reaper threads may still wait on a
+// child while the process runs its static destructors, so this state is never
+// destroyed.
+struct ReapedChildren {
+  std::mutex mutex;
+  std::map<int, int> codes;
+};
+
+ReapedChildren& Reaped() {
+  static auto* reaped = new ReapedChildren;
+  return *reaped;
+}
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -37,11 +46,11 @@ int ExitCodeOf(int status) {
 }
 
 bool TakeReaped(int pid, int* exitCode) {
-  std::lock_guard<std::mutex> lock(g_reapedMutex);
-  auto it = g_reaped.find(pid);
-  if (it == g_reaped.end()) return false;
+  std::lock_guard<std::mutex> lock(Reaped().mutex);
+  auto it = Reaped().codes.find(pid);
+  if (it == Reaped().codes.end()) return false;
   if (exitCode) *exitCode = it->second;
-  g_reaped.erase(it);
+  Reaped().codes.erase(it);
   return true;
 }
 
@@ -143,8 +152,8 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return -1;
   // A reused pid must not report the exit code of the earlier process.
-  std::lock_guard<std::mutex> lock(g_reapedMutex);
-  g_reaped.erase(pid);
+  std::lock_guard<std::mutex> lock(Reaped().mutex);
+  Reaped().codes.erase(pid);
   return pid;
 }
 
@@ -189,8 +198,8 @@ bool TerminateProcess(int pid) {
   }
   int code = 0;
   if (TryReap(pid, &code) == 1) {
-    std::lock_guard<std::mutex> lock(g_reapedMutex);
-    g_reaped[pid] = code;
+    std::lock_guard<std::mutex> lock(Reaped().mutex);
+    Reaped().codes[pid] = code;
   }
   return true;
 }

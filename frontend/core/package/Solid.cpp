@@ -26,9 +26,17 @@ std::function<void(const std::string&)> g_messageHook;
 
 // Servers started here that have not ended yet: a server needs a moment
 // before it holds its instance mutex, and the monitor must not start a second
-// one meanwhile.
-std::mutex g_childrenMutex;
-std::set<int> g_children;
+// one meanwhile. Their reaper threads are detached and may wake while the
+// process runs its static destructors, so this state is never destroyed.
+struct StartedServers {
+  std::mutex mutex;
+  std::set<int> pids;
+};
+
+StartedServers& Started() {
+  static auto* started = new StartedServers;
+  return *started;
+}
 
 void ShowSolidMessage() {
   std::function<void(const std::string&)> hook;
@@ -151,15 +159,17 @@ bool EnsureServer() {
   const AppConfig& config = AppConfig::Instance();
   if (!config.serverReady) return false;
   if (platform::NamedMutex::Exists(kServerInstanceMutex)) return true;
-  std::lock_guard<std::mutex> lock(g_childrenMutex);
-  if (!g_children.empty()) return true;
+  StartedServers& started = Started();
+  std::lock_guard<std::mutex> lock(started.mutex);
+  if (!started.pids.empty()) return true;
   const int pid = platform::StartProcess(config.serverFolder + kServerExecutableName, {});
   if (pid > 0) {
-    g_children.insert(pid);
+    started.pids.insert(pid);
     std::thread([pid] {
       platform::WaitProcess(pid, -1);
-      std::lock_guard<std::mutex> lock(g_childrenMutex);
-      g_children.erase(pid);
+      StartedServers& started = Started();
+      std::lock_guard<std::mutex> lock(started.mutex);
+      started.pids.erase(pid);
     }).detach();
   }
   return true;
