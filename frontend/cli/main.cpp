@@ -5,8 +5,10 @@
 #include "Options.h"
 #include "Runner.h"
 #include "core/AppConfig.h"
+#include "platform/CrashHandler.h"
 
 int main(int argc, char** argv) {
+  platform::InstallCrashHandler("Texavo");
   texavo::cli::Options options;
   std::string error;
   if (!texavo::cli::ParseOptions(argc, argv, &options, &error)) {
