@@ -12,7 +12,7 @@
 
 namespace {
 
-using fixtures::TestImage;
+using testsupport::TestImage;
 
 struct Expected {
   std::string file;
@@ -41,31 +41,31 @@ QPDFObjectHandle PageImage(QPDFPageObjectHelper page) {
 
 class MergeImagesTest : public ::testing::Test {
  protected:
-  fixtures::TestDir dir;
-  fixtures::ToolKitLoader kit;
+  testsupport::TestDir dir;
+  testsupport::ToolKitLoader kit;
 };
 
 TEST_F(MergeImagesTest, EveryFormatBecomesPagesOfItsOwnSize) {
   ASSERT_TRUE(kit);
-  const TestImage rgb = fixtures::Pattern(64, 48, 3, 1);
-  const TestImage gray = fixtures::Pattern(30, 20, 1, 2);
-  TestImage rgba = fixtures::Pattern(24, 24, 3, 3);
-  rgba.alpha = fixtures::AlphaRamp(24, 24);
-  const TestImage tiff1 = fixtures::Pattern(40, 20, 3, 4);
-  const TestImage tiff2 = fixtures::Pattern(10, 30, 1, 5);
-  const TestImage tiff3 = fixtures::Pattern(36, 36, 3, 6);
+  const TestImage rgb = testsupport::Pattern(64, 48, 3, 1);
+  const TestImage gray = testsupport::Pattern(30, 20, 1, 2);
+  TestImage rgba = testsupport::Pattern(24, 24, 3, 3);
+  rgba.alpha = testsupport::AlphaRamp(24, 24);
+  const TestImage tiff1 = testsupport::Pattern(40, 20, 3, 4);
+  const TestImage tiff2 = testsupport::Pattern(10, 30, 1, 5);
+  const TestImage tiff3 = testsupport::Pattern(36, 36, 3, 6);
 
-  fixtures::WritePng(dir / "rgb.png", rgb, 150);
-  fixtures::WritePng(dir / "gray.png", gray, 0);
-  fixtures::WritePng(dir / "alpha.png", rgba, 96);
-  fixtures::WriteJpeg(dir / "photo.jpg", rgb, 300);
-  fixtures::WriteJpeg(dir / "plain.jpeg", gray, 0);
-  fixtures::WriteCmykJpeg(dir / "cmyk.jpe", 16, 16);
-  fixtures::WriteTiff(dir / "pages.tif", {tiff1, tiff2, tiff3}, {200, 0, 72});
-  fixtures::WriteBmp(dir / "pic.bmp", rgb, 96);
-  fixtures::WriteBmp(dir / "pic.dib", rgb, 0);  // no resolution: 72 dpi
-  fixtures::WriteJp2(dir / "pic.jp2", rgb, false);
-  fixtures::WriteJp2(dir / "pic.j2k", gray, true);
+  testsupport::WritePng(dir / "rgb.png", rgb, 150);
+  testsupport::WritePng(dir / "gray.png", gray, 0);
+  testsupport::WritePng(dir / "alpha.png", rgba, 96);
+  testsupport::WriteJpeg(dir / "photo.jpg", rgb, 300);
+  testsupport::WriteJpeg(dir / "plain.jpeg", gray, 0);
+  testsupport::WriteCmykJpeg(dir / "cmyk.jpe", 16, 16);
+  testsupport::WriteTiff(dir / "pages.tif", {tiff1, tiff2, tiff3}, {200, 0, 72});
+  testsupport::WriteBmp(dir / "pic.bmp", rgb, 96);
+  testsupport::WriteBmp(dir / "pic.dib", rgb, 0);  // no resolution: 72 dpi
+  testsupport::WriteJp2(dir / "pic.jp2", rgb, false);
+  testsupport::WriteJp2(dir / "pic.j2k", gray, true);
 
   const std::vector<std::string> files = {"rgb.png",    "gray.png", "alpha.png", "photo.jpg",
                                           "plain.jpeg", "cmyk.jpe", "pages.tif", "pic.bmp",
@@ -109,7 +109,7 @@ TEST_F(MergeImagesTest, EveryFormatBecomesPagesOfItsOwnSize) {
     QPDFObjectHandle image = PageImage(page);
     EXPECT_EQ(image.getDict().getKey("/Filter").getName(), e.filter);
     if (e.sameBytes) {
-      EXPECT_EQ(Raw(image), fixtures::ReadAll(dir / e.file));
+      EXPECT_EQ(Raw(image), testsupport::ReadAll(dir / e.file));
     }
     if (e.pixels != nullptr) {
       EXPECT_EQ(Decoded(image), std::string(e.pixels->pixels.begin(), e.pixels->pixels.end()));
@@ -123,26 +123,26 @@ TEST_F(MergeImagesTest, EveryFormatBecomesPagesOfItsOwnSize) {
   // PNG data goes in with its own predictor.
   EXPECT_EQ(PageImage(pages[0]).getDict().getKey("/DecodeParms").getKey("/Predictor").getIntValue(),
             15);
-  EXPECT_EQ(Raw(PageImage(pages[0])).size() < fixtures::ReadAll(dir / "rgb.png").size(), true);
+  EXPECT_EQ(Raw(PageImage(pages[0])).size() < testsupport::ReadAll(dir / "rgb.png").size(), true);
   // Adobe CMYK JPEGs store inverted samples.
   EXPECT_EQ(PageImage(pages[5]).getDict().getKey("/Decode").unparse(), "[ 1 0 1 0 1 0 1 0 ]");
 }
 
 TEST_F(MergeImagesTest, AnUnreadableImageFailsTheWholeMerge) {
   ASSERT_TRUE(kit);
-  const TestImage rgb = fixtures::Pattern(32, 32, 3, 1);
-  fixtures::WritePng(dir / "good.png", rgb, 0);
-  fixtures::Truncate(dir / "good.png", dir / "cut.png", 0.6);
-  fixtures::WriteJpeg(dir / "good.jpg", rgb, 0);
-  fixtures::Truncate(dir / "good.jpg", dir / "cut.jpg", 0.05);
-  fixtures::Truncate(dir / "good.jpg", dir / "scan-cut.jpg", 0.8);  // header intact
-  fixtures::WriteAll(dir / "empty.bmp", "");
+  const TestImage rgb = testsupport::Pattern(32, 32, 3, 1);
+  testsupport::WritePng(dir / "good.png", rgb, 0);
+  testsupport::Truncate(dir / "good.png", dir / "cut.png", 0.6);
+  testsupport::WriteJpeg(dir / "good.jpg", rgb, 0);
+  testsupport::Truncate(dir / "good.jpg", dir / "cut.jpg", 0.05);
+  testsupport::Truncate(dir / "good.jpg", dir / "scan-cut.jpg", 0.8);  // header intact
+  testsupport::WriteAll(dir / "empty.bmp", "");
   // A small file whose header declares 400 million pixels.
-  fixtures::WriteBmp(dir / "huge.bmp", rgb, 0);
-  std::string huge = fixtures::ReadAll(dir / "huge.bmp");
+  testsupport::WriteBmp(dir / "huge.bmp", rgb, 0);
+  std::string huge = testsupport::ReadAll(dir / "huge.bmp");
   huge.replace(18, 8, std::string("\x20\x4E\0\0\x20\x4E\0\0", 8));
-  fixtures::WriteAll(dir / "huge.bmp", huge);
-  fixtures::WriteAll(dir / "words.tif", "no image in here");
+  testsupport::WriteAll(dir / "huge.bmp", huge);
+  testsupport::WriteAll(dir / "words.tif", "no image in here");
   for (const std::string bad : {"cut.png", "cut.jpg", "scan-cut.jpg", "empty.bmp", "huge.bmp",
                                 "words.tif", "missing.png"}) {
     SCOPED_TRACE(bad);

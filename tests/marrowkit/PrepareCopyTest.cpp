@@ -11,14 +11,14 @@ namespace {
 
 class PrepareCopyTest : public ::testing::Test {
  protected:
-  fixtures::TestDir dir;
-  fixtures::ToolKitLoader kit;
+  testsupport::TestDir dir;
+  testsupport::ToolKitLoader kit;
 };
 
 TEST_F(PrepareCopyTest, DamagedFileComesBackWhole) {
   ASSERT_TRUE(kit);
-  fixtures::WriteTextPdf(dir / "good.pdf", 5);
-  fixtures::BreakXref(dir / "good.pdf", dir / "damaged.pdf");
+  testsupport::WriteTextPdf(dir / "good.pdf", 5);
+  testsupport::BreakXref(dir / "good.pdf", dir / "damaged.pdf");
   {
     QPDF damaged;
     damaged.setSuppressWarnings(true);
@@ -36,8 +36,8 @@ TEST_F(PrepareCopyTest, DamagedFileComesBackWhole) {
 
 TEST_F(PrepareCopyTest, TheCopyNeverGrantsMoreThanThePasswordDid) {
   ASSERT_TRUE(kit);
-  fixtures::WriteTextPdf(dir / "plain.pdf", 2);
-  fixtures::Encrypt(dir / "plain.pdf", dir / "locked.pdf", "user", "owner", false);
+  testsupport::WriteTextPdf(dir / "plain.pdf", 2);
+  testsupport::Encrypt(dir / "plain.pdf", dir / "locked.pdf", "user", "owner", false);
 
   ASSERT_EQ(kit->PrepareCopy(dir / "locked.pdf", dir / "as-user.pdf", "user"), 0);
   QPDF userCopy;
@@ -57,12 +57,12 @@ TEST_F(PrepareCopyTest, TheCopyNeverGrantsMoreThanThePasswordDid) {
 
 TEST_F(PrepareCopyTest, RefusesBadSourcesAndNeverWritesOverTheSource) {
   ASSERT_TRUE(kit);
-  fixtures::WriteTextPdf(dir / "doc.pdf", 1);
-  const std::string original = fixtures::ReadAll(dir / "doc.pdf");
+  testsupport::WriteTextPdf(dir / "doc.pdf", 1);
+  const std::string original = testsupport::ReadAll(dir / "doc.pdf");
   EXPECT_NE(kit->PrepareCopy(dir / "doc.pdf", dir / "doc.pdf", ""), 0);
-  EXPECT_EQ(fixtures::ReadAll(dir / "doc.pdf"), original);
+  EXPECT_EQ(testsupport::ReadAll(dir / "doc.pdf"), original);
 
-  fixtures::WriteAll(dir / "words.pdf", "not a pdf");
+  testsupport::WriteAll(dir / "words.pdf", "not a pdf");
   EXPECT_NE(kit->PrepareCopy(dir / "words.pdf", dir / "copy.pdf", ""), 0);
   EXPECT_NE(kit->PrepareCopy(dir / "missing.pdf", dir / "copy.pdf", ""), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "copy.pdf"));

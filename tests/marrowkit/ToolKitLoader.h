@@ -5,7 +5,7 @@
 
 #include "marrowkit/MarrowKit.h"
 
-namespace fixtures {
+namespace testsupport {
 
 class ToolKitLoader {
  public:
@@ -29,4 +29,4 @@ class ToolKitLoader {
   marrowkit::IToolKit* kit_ = nullptr;
 };
 
-}  // namespace fixtures
+}  // namespace testsupport

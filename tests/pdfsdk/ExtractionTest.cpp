@@ -8,23 +8,23 @@
 
 namespace {
 
-using Extractor = fixtures::Recording<PdfSdk::PdfToImageConverterBase>;
+using Extractor = testsupport::Recording<PdfSdk::PdfToImageConverterBase>;
 
 class ExtractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rgba = fixtures::Pattern(40, 30, 3, 1);
-    rgba.alpha = fixtures::AlphaRamp(40, 30);
-    gray = fixtures::Pattern(20, 10, 1, 2);
-    inForm = fixtures::Pattern(16, 16, 3, 3);
+    rgba = testsupport::Pattern(40, 30, 3, 1);
+    rgba.alpha = testsupport::AlphaRamp(40, 30);
+    gray = testsupport::Pattern(20, 10, 1, 2);
+    inForm = testsupport::Pattern(16, 16, 3, 3);
     // The RGB image appears on two pages and the gray one twice, once
     // through a form: each must come out once.
-    fixtures::WritePdf(dir / "pics.pdf",
-                       {{"one", {0, 1}, false},
-                        {"two", {0}, false},
-                        {"text only", {}, false},
-                        {"four", {1, 2}, true}},
-                       {rgba, gray, inForm});
+    testsupport::WritePdf(dir / "pics.pdf",
+                          {{"one", {0, 1}, false},
+                           {"two", {0}, false},
+                           {"text only", {}, false},
+                           {"four", {1, 2}, true}},
+                          {rgba, gray, inForm});
   }
 
   void Extract(Extractor& extractor, const std::string& source, const std::string& password = "") {
@@ -36,8 +36,8 @@ class ExtractionTest : public ::testing::Test {
   }
 
   // The PNG holds exactly the image's samples (and its soft mask as alpha).
-  static void ExpectPixels(const std::string& path, const fixtures::TestImage& image) {
-    const fixtures::PngPixels png = fixtures::ReadPng(path);
+  static void ExpectPixels(const std::string& path, const testsupport::TestImage& image) {
+    const testsupport::PngPixels png = testsupport::ReadPng(path);
     ASSERT_EQ(png.width, image.width);
     ASSERT_EQ(png.height, image.height);
     const int channels = image.components + (image.alpha.empty() ? 0 : 1);
@@ -51,8 +51,8 @@ class ExtractionTest : public ::testing::Test {
     }
   }
 
-  fixtures::TestDir dir;
-  fixtures::TestImage rgba, gray, inForm;
+  testsupport::TestDir dir;
+  testsupport::TestImage rgba, gray, inForm;
 };
 
 TEST_F(ExtractionTest, EachImageOncePixelForPixel) {
@@ -69,8 +69,8 @@ TEST_F(ExtractionTest, EachImageOncePixelForPixel) {
 }
 
 TEST_F(ExtractionTest, CopyProtectionWritesNothingUntilTheOwnerPasswordComes) {
-  fixtures::Encrypt(dir / "pics.pdf", dir / "locked.pdf", "user", "owner", false);
-  fixtures::LogCapture log;
+  testsupport::Encrypt(dir / "pics.pdf", dir / "locked.pdf", "user", "owner", false);
+  testsupport::LogCapture log;
   Extractor refused;
   Extract(refused, "locked.pdf", "user");
   // Status 0 with no event at all: the host sees progress 0 and asks for
@@ -89,7 +89,7 @@ TEST_F(ExtractionTest, CopyProtectionWritesNothingUntilTheOwnerPasswordComes) {
 }
 
 TEST_F(ExtractionTest, NoImagesFinishesWithoutAFolder) {
-  fixtures::WriteTextPdf(dir / "plain.pdf", 2);
+  testsupport::WriteTextPdf(dir / "plain.pdf", 2);
   Extractor extractor;
   Extract(extractor, "plain.pdf");
   EXPECT_EQ(extractor.Status(), 0);

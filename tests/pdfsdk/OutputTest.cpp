@@ -16,7 +16,7 @@ TEST(Status, ErrnoOfAFailedWrite) {
 }
 
 TEST(OutputFile, OnlyACommittedFileAppearsUnderItsName) {
-  fixtures::TestDir dir;
+  testsupport::TestDir dir;
   {
     PdfSdk::OutputFile abandoned(dir / "a.txt");
     ASSERT_EQ(abandoned.Status(), 0);
@@ -29,11 +29,11 @@ TEST(OutputFile, OnlyACommittedFileAppearsUnderItsName) {
   EXPECT_EQ(dir.List().size(), 1u);  // only the temporary file so far
   EXPECT_EQ(done.Commit(), 0);
   EXPECT_EQ(dir.List(), std::vector<std::string>{"b.txt"});
-  EXPECT_EQ(fixtures::ReadAll(dir / "b.txt"), "whole");
+  EXPECT_EQ(testsupport::ReadAll(dir / "b.txt"), "whole");
 }
 
 TEST(OutputFile, TooLongANameFailsWithItsOwnStatus) {
-  fixtures::TestDir dir;
+  testsupport::TestDir dir;
   {
     PdfSdk::OutputFile out(dir / (std::string(300, 'x') + ".txt"));
     ASSERT_EQ(out.Status(), 0);  // the temporary name stays short
@@ -44,10 +44,10 @@ TEST(OutputFile, TooLongANameFailsWithItsOwnStatus) {
 }
 
 TEST(ChooseOutputPath, NumbersTakenNamesOnlyInModeZero) {
-  fixtures::TestDir dir;
-  fixtures::WriteAll(dir / "r.txt", "");
-  fixtures::WriteAll(dir / "r (2).txt", "");
-  fixtures::WriteAll(dir / "noext", "");
+  testsupport::TestDir dir;
+  testsupport::WriteAll(dir / "r.txt", "");
+  testsupport::WriteAll(dir / "r (2).txt", "");
+  testsupport::WriteAll(dir / "noext", "");
   EXPECT_EQ(PdfSdk::ChooseOutputPath(dir / "r.txt", 0), dir / "r (3).txt");
   EXPECT_EQ(PdfSdk::ChooseOutputPath(dir / "r.txt", 1), dir / "r.txt");
   EXPECT_EQ(PdfSdk::ChooseOutputPath(dir / "noext", 0), dir / "noext (2)");

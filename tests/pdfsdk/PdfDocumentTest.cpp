@@ -22,10 +22,10 @@ std::string OpenError(const std::string& path, const std::string& password) {
 }
 
 TEST(PdfDocument, UnreadableFilesNameTheProblem) {
-  fixtures::TestDir dir;
-  fixtures::WriteAll(dir / "empty.pdf", "");
-  fixtures::WriteAll(dir / "text.pdf", "just some words, no PDF here\n");
-  fixtures::WriteAll(dir / "header-only.pdf", "%PDF-1.7\n");
+  testsupport::TestDir dir;
+  testsupport::WriteAll(dir / "empty.pdf", "");
+  testsupport::WriteAll(dir / "text.pdf", "just some words, no PDF here\n");
+  testsupport::WriteAll(dir / "header-only.pdf", "%PDF-1.7\n");
   for (const std::string name : {"missing.pdf", "empty.pdf", "text.pdf", "header-only.pdf"}) {
     SCOPED_TRACE(name);
     const std::string error = OpenError(dir / name, "");
@@ -36,9 +36,9 @@ TEST(PdfDocument, UnreadableFilesNameTheProblem) {
 }
 
 TEST(PdfDocument, PasswordsDecideAccessAndPermissions) {
-  fixtures::TestDir dir;
-  fixtures::WriteTextPdf(dir / "plain.pdf", 3);
-  fixtures::Encrypt(dir / "plain.pdf", dir / "locked.pdf", "user", "owner", false);
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "plain.pdf", 3);
+  testsupport::Encrypt(dir / "plain.pdf", dir / "locked.pdf", "user", "owner", false);
 
   for (const std::string wrong : {"", "wrong", "USER"}) {
     SCOPED_TRACE("password \"" + wrong + "\"");
@@ -72,9 +72,9 @@ TEST(PdfDocument, PasswordsDecideAccessAndPermissions) {
 }
 
 TEST(PdfDocument, BrokenCrossReferenceIsRepaired) {
-  fixtures::TestDir dir;
-  fixtures::WriteTextPdf(dir / "good.pdf", 4);
-  fixtures::BreakXref(dir / "good.pdf", dir / "broken.pdf");
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "good.pdf", 4);
+  testsupport::BreakXref(dir / "good.pdf", dir / "broken.pdf");
   PdfDocument document(dir / "broken.pdf");
   document.Open("");
   EXPECT_EQ(document.GetPages().size(), 4u);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Renderer = fixtures::Recording<PdfSdk::PdfToImageConverterBase>;
+using Renderer = testsupport::Recording<PdfSdk::PdfToImageConverterBase>;
 
 struct Format {
   int outputType;
@@ -18,7 +18,7 @@ struct Format {
 
 class RenderTest : public ::testing::Test {
  protected:
-  void SetUp() override { fixtures::WriteTextPdf(dir / "doc.pdf", 3); }
+  void SetUp() override { testsupport::WriteTextPdf(dir / "doc.pdf", 3); }
 
   void Prepare(Renderer& renderer, int outputType = 3) {
     renderer.AddSourceFile(dir / "doc.pdf");
@@ -27,7 +27,7 @@ class RenderTest : public ::testing::Test {
     renderer.SetOutputType(outputType);
   }
 
-  fixtures::TestDir dir;
+  testsupport::TestDir dir;
 };
 
 TEST_F(RenderTest, EveryFormatReadsBackAt150Dpi) {
@@ -45,7 +45,7 @@ TEST_F(RenderTest, EveryFormatReadsBackAt150Dpi) {
               (std::vector<std::string>{dir / ("out/doc_1." + ext), dir / ("out/doc_2." + ext),
                                         dir / ("out/doc_3." + ext)}));
     for (const std::string& path : renderer.Result().GetPaths()) {
-      const fixtures::ImageHeader header = fixtures::ReadImageHeader(path);
+      const testsupport::ImageHeader header = testsupport::ReadImageHeader(path);
       EXPECT_EQ(header.width, 1275);  // 8.5 in at 150 dpi
       EXPECT_EQ(header.height, 1650);
       if (f.recordsDpi) {
@@ -59,17 +59,17 @@ TEST_F(RenderTest, EveryFormatReadsBackAt150Dpi) {
 
 // Page 1: black text, written as gray; page 2: a red square, kept in colour.
 TEST(RenderContent, TextAndColourLandWhereTheyAreDrawn) {
-  fixtures::TestDir dir;
-  fixtures::TestImage red{4, 4, 3, {}, {}};
+  testsupport::TestDir dir;
+  testsupport::TestImage red{4, 4, 3, {}, {}};
   for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0});
-  fixtures::WritePdf(dir / "mixed.pdf", {{"Dark text", {}, false}, {"", {0}, false}}, {red});
+  testsupport::WritePdf(dir / "mixed.pdf", {{"Dark text", {}, false}, {"", {0}, false}}, {red});
   Renderer renderer;
   renderer.AddSourceFile(dir / "mixed.pdf");
   renderer.SetOutputDirectory(dir / "out");
   renderer.Convert();
   ASSERT_EQ(renderer.Status(), 0);
 
-  const fixtures::PngPixels text = fixtures::ReadPng(dir / "out/mixed_1.png");
+  const testsupport::PngPixels text = testsupport::ReadPng(dir / "out/mixed_1.png");
   ASSERT_EQ(text.channels, 1);
   EXPECT_EQ(text.samples[0], 255);  // white paper
   // The baseline sits 92 pt below the top: 191 px at 150 dpi.
@@ -79,7 +79,7 @@ TEST(RenderContent, TextAndColourLandWhereTheyAreDrawn) {
       darkest = std::min<int>(darkest, text.samples[y * text.width + x]);
   EXPECT_LT(darkest, 64);
 
-  const fixtures::PngPixels colour = fixtures::ReadPng(dir / "out/mixed_2.png");
+  const testsupport::PngPixels colour = testsupport::ReadPng(dir / "out/mixed_2.png");
   ASSERT_EQ(colour.channels, 3);
   // The square covers 72-172 pt across and 292-392 pt down from the top.
   const std::size_t centre = (std::size_t(342 * 150 / 72) * colour.width + 122 * 150 / 72) * 3;
@@ -110,7 +110,7 @@ TEST_F(RenderTest, RangeChoosesPagesAndRangePastTheEndWritesNothing) {
   ASSERT_EQ(some.Status(), 0);
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"doc_1.png", "doc_3.png"}));
 
-  fixtures::LogCapture log;
+  testsupport::LogCapture log;
   Renderer beyond;
   beyond.AddSourceFile(dir / "doc.pdf");
   beyond.SetOutputDirectory(dir / "beyond");
@@ -146,21 +146,21 @@ TEST_F(RenderTest, CancelledOrFailedRunsLeaveNoFiles) {
   EXPECT_EQ(badType.Status(), 2);
 
   // The output folder's name is taken by a file, which stays as it was.
-  const std::string before = fixtures::ReadAll(dir / "doc.pdf");
+  const std::string before = testsupport::ReadAll(dir / "doc.pdf");
   Renderer blocked;
   blocked.AddSourceFile(dir / "doc.pdf");
   blocked.SetOutputDirectory(dir / "doc.pdf");
   blocked.Convert();
   EXPECT_EQ(blocked.Status(), 2);
-  EXPECT_EQ(fixtures::ReadAll(dir / "doc.pdf"), before);
+  EXPECT_EQ(testsupport::ReadAll(dir / "doc.pdf"), before);
 }
 
 TEST_F(RenderTest, BadSourcesEndWithAStatus) {
-  fixtures::WriteAll(dir / "zero.pdf", "");
-  fixtures::WriteAll(dir / "words.pdf", "not a pdf at all");
-  fixtures::WriteTextPdf(dir / "long.pdf", 30);
-  fixtures::Truncate(dir / "long.pdf", dir / "cut.pdf", 0.4);
-  fixtures::Encrypt(dir / "doc.pdf", dir / "locked.pdf", "u", "o", true);
+  testsupport::WriteAll(dir / "zero.pdf", "");
+  testsupport::WriteAll(dir / "words.pdf", "not a pdf at all");
+  testsupport::WriteTextPdf(dir / "long.pdf", 30);
+  testsupport::Truncate(dir / "long.pdf", dir / "cut.pdf", 0.4);
+  testsupport::Encrypt(dir / "doc.pdf", dir / "locked.pdf", "u", "o", true);
   for (const std::string name : {"zero.pdf", "words.pdf", "missing.pdf", "locked.pdf"}) {
     SCOPED_TRACE(name);
     Renderer renderer;
@@ -184,15 +184,15 @@ TEST_F(RenderTest, BadSourcesEndWithAStatus) {
 }
 
 TEST(RenderLimits, HugePageIsRenderedBelowThePixelCap) {
-  fixtures::TestDir dir;
-  fixtures::WritePdf(dir / "poster.pdf", {{"big", {}, false}}, {}, 14400, 14400);
-  fixtures::LogCapture log;
+  testsupport::TestDir dir;
+  testsupport::WritePdf(dir / "poster.pdf", {{"big", {}, false}}, {}, 14400, 14400);
+  testsupport::LogCapture log;
   Renderer renderer;
   renderer.AddSourceFile(dir / "poster.pdf");
   renderer.SetOutputDirectory(dir / "out");
   renderer.Convert();
   ASSERT_EQ(renderer.Status(), 0);
-  const auto header = fixtures::ReadImageHeader(renderer.Result().GetPaths().at(0));
+  const auto header = testsupport::ReadImageHeader(renderer.Result().GetPaths().at(0));
   EXPECT_LE(static_cast<long long>(header.width) * header.height, 40'000'000);
   EXPECT_GT(header.width, 5000);
   EXPECT_LT(header.dpi, 150);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using TextConverter = fixtures::Recording<PdfSdk::PdfToTextConverterBase>;
+using TextConverter = testsupport::Recording<PdfSdk::PdfToTextConverterBase>;
 
 std::vector<std::string> SplitPages(const std::string& text) {
   std::vector<std::string> pages(1);
@@ -21,9 +21,9 @@ std::vector<std::string> SplitPages(const std::string& text) {
 }
 
 TEST(TextConverter, OnePageOfTextPerFormFeed) {
-  fixtures::TestDir dir;
-  fixtures::WriteTextPdf(dir / "doc.pdf", 3);
-  fixtures::BreakXref(dir / "doc.pdf", dir / "repaired.pdf");
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "doc.pdf", 3);
+  testsupport::BreakXref(dir / "doc.pdf", dir / "repaired.pdf");
   for (const std::string source : {"doc", "repaired"}) {
     SCOPED_TRACE(source);
     TextConverter converter;
@@ -31,7 +31,7 @@ TEST(TextConverter, OnePageOfTextPerFormFeed) {
     converter.Convert();  // no output directory: beside the source
     ASSERT_EQ(converter.Status(), 0);
     ASSERT_EQ(converter.Result().GetPaths(), std::vector<std::string>{dir / (source + ".txt")});
-    const auto pages = SplitPages(fixtures::ReadAll(dir / (source + ".txt")));
+    const auto pages = SplitPages(testsupport::ReadAll(dir / (source + ".txt")));
     ASSERT_EQ(pages.size(), 3u);
     for (int i = 0; i < 3; ++i)
       EXPECT_NE(pages[i].find("Page " + std::to_string(i + 1) + " quick brown fox"),
@@ -42,9 +42,9 @@ TEST(TextConverter, OnePageOfTextPerFormFeed) {
 }
 
 TEST(TextConverter, OverwriteModeAndConvertTo) {
-  fixtures::TestDir dir;
-  fixtures::WriteTextPdf(dir / "doc.pdf", 1);
-  fixtures::WriteAll(dir / "doc.txt", "keep me");
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "doc.pdf", 1);
+  testsupport::WriteAll(dir / "doc.txt", "keep me");
 
   TextConverter keep;
   keep.AddSourceFile(dir / "doc.pdf");
@@ -52,31 +52,31 @@ TEST(TextConverter, OverwriteModeAndConvertTo) {
   keep.Convert();
   ASSERT_EQ(keep.Status(), 0);
   EXPECT_EQ(keep.Result().GetPaths(), std::vector<std::string>{dir / "doc (2).txt"});
-  EXPECT_EQ(fixtures::ReadAll(dir / "doc.txt"), "keep me");
+  EXPECT_EQ(testsupport::ReadAll(dir / "doc.txt"), "keep me");
 
   TextConverter refuse;
   refuse.AddSourceFile(dir / "doc.pdf");
   EXPECT_EQ(refuse.ConvertTo(dir / "doc.txt", false), 2);
-  EXPECT_EQ(fixtures::ReadAll(dir / "doc.txt"), "keep me");
+  EXPECT_EQ(testsupport::ReadAll(dir / "doc.txt"), "keep me");
 
   TextConverter replace;
   replace.AddSourceFile(dir / "doc.pdf");
   replace.SetOverwriteMode(1);
   replace.Convert();
   ASSERT_EQ(replace.Status(), 0);
-  EXPECT_NE(fixtures::ReadAll(dir / "doc.txt").find("Page 1"), std::string::npos);
+  EXPECT_NE(testsupport::ReadAll(dir / "doc.txt").find("Page 1"), std::string::npos);
 
   TextConverter to;
   to.AddSourceFile(dir / "doc.pdf");
   EXPECT_EQ(to.ConvertTo(dir / "sub/exact.txt", false), 0);
-  EXPECT_NE(fixtures::ReadAll(dir / "sub/exact.txt").find("Page 1"), std::string::npos);
+  EXPECT_NE(testsupport::ReadAll(dir / "sub/exact.txt").find("Page 1"), std::string::npos);
 }
 
 TEST(TextConverter, WrongPasswordFailsWithALogLine) {
-  fixtures::TestDir dir;
-  fixtures::WriteTextPdf(dir / "doc.pdf", 1);
-  fixtures::Encrypt(dir / "doc.pdf", dir / "locked.pdf", "u", "o", true);
-  fixtures::LogCapture log;
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "doc.pdf", 1);
+  testsupport::Encrypt(dir / "doc.pdf", dir / "locked.pdf", "u", "o", true);
+  testsupport::LogCapture log;
   TextConverter converter;
   converter.AddSourceFile(dir / "locked.pdf");
   converter.SetPassword("nope");

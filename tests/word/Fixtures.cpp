@@ -7,6 +7,8 @@
 #include "PdfBuilder.h"
 
 namespace wordtest {
+using namespace testsupport;
+
 namespace {
 
 void HeaderFooter(PdfBuilder::Page& page, int number) {

@@ -474,15 +474,15 @@ TEST_F(TextDocument, ProgressPerPageAndAFreeName) {
 
 TEST(PageEnds, ASentenceRunsOnAcrossThePageBreak) {
   TempDir dir;
-  wordtest::PdfBuilder pdf;
+  testsupport::PdfBuilder pdf;
   const char* lines[] = {"The committee met on several occasions during the year and discussed",
                          "the budget, the schedule and the staffing of the new regional office in"};
   for (int page = 0; page < 2; ++page) {
-    wordtest::PdfBuilder::Page& p = pdf.AddPage();
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
     for (int i = 0; i < 30; ++i)
-      p.Text(wordtest::kTimes, 11, 72, 100 + 15 * i,
+      p.Text(testsupport::kTimes, 11, 72, 100 + 15 * i,
              page == 1 && i == 0 ? "detail." : lines[i % 2]);
-    if (page == 1) p.Text(wordtest::kTimes, 11, 72, 600, "A new paragraph starts here.");
+    if (page == 1) p.Text(testsupport::kTimes, 11, 72, 600, "A new paragraph starts here.");
   }
   pdf.Save(dir / "flow.pdf");
   const std::string path =
@@ -498,20 +498,20 @@ TEST(PageEnds, ASentenceRunsOnAcrossThePageBreak) {
 
 TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
   TempDir dir;
-  wordtest::PdfBuilder pdf;
+  testsupport::PdfBuilder pdf;
   const char* rows[2][3] = {{"Alpha", "Beta", "Gamma"}, {"Delta", "Epsilon", "Zeta"}};
   for (int page = 0; page < 2; ++page) {
-    wordtest::PdfBuilder::Page& p = pdf.AddPage();
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
     const double top = page == 0 ? 650 : 72;
-    if (page == 0) p.Text(wordtest::kTimes, 11, 72, 620, "The figures follow.");
+    if (page == 0) p.Text(testsupport::kTimes, 11, 72, 620, "The figures follow.");
     // A heading row the page repeats, then two rows of its own.
     for (int r = 0; r <= 3; ++r) p.Line(72, top + 20 * r, 372, top + 20 * r);
     for (double x : {72.0, 172.0, 272.0, 372.0}) p.Line(x, top, x, top + 60);
     for (int c = 0; c < 3; ++c) {
-      p.Text(wordtest::kHelvetica, 10, 78 + 100 * c, top + 14,
+      p.Text(testsupport::kHelvetica, 10, 78 + 100 * c, top + 14,
              std::string("Head ") + char('A' + c));
       for (int r = 0; r < 2; ++r)
-        p.Text(wordtest::kHelvetica, 10, 78 + 100 * c, top + 34 + 20 * r,
+        p.Text(testsupport::kHelvetica, 10, 78 + 100 * c, top + 34 + 20 * r,
                std::string(rows[r][c]) + " " + std::to_string(page));
     }
   }
@@ -533,11 +533,11 @@ TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
 
 TEST(PageEnds, SidewaysTextOnAnUprightPageIsTurned) {
   TempDir dir;
-  wordtest::PdfBuilder pdf;
+  testsupport::PdfBuilder pdf;
   // A landscape table printed on a portrait page: every line runs upwards.
-  wordtest::PdfBuilder::Page& p = pdf.AddPage();
-  p.TurnedText(wordtest::kTimes, 11, 100, 72, "First line of the turned page.");
-  p.TurnedText(wordtest::kTimes, 11, 115, 72, "Second line follows it.");
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.TurnedText(testsupport::kTimes, 11, 100, 72, "First line of the turned page.");
+  p.TurnedText(testsupport::kTimes, 11, 115, 72, "Second line follows it.");
   pdf.Save(dir / "sideways.pdf");
   const std::string path =
       Convert(dir / "sideways.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);

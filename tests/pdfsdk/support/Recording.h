@@ -9,7 +9,7 @@
 #include "pdfsdk/Converter.h"
 #include "pdfsdk/Log.h"
 
-namespace fixtures {
+namespace testsupport {
 
 template <class Base>
 class Recording : public Base {
@@ -56,4 +56,4 @@ class LogCapture {
   std::vector<std::string> lines_;
 };
 
-}  // namespace fixtures
+}  // namespace testsupport

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace fixtures {
+namespace testsupport {
 namespace {
 
 std::string Extension(const std::string& path) { return path.substr(path.find_last_of('.') + 1); }
@@ -287,4 +287,4 @@ void WriteJp2(const std::string& path, const TestImage& image, bool codestream) 
   ThrowIf(!ok, "JPEG 2000 encoding failed");
 }
 
-}  // namespace fixtures
+}  // namespace testsupport

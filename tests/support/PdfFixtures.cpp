@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace fixtures {
+namespace testsupport {
 namespace {
 
 using Object = QPDFObjectHandle;
@@ -160,4 +160,4 @@ void BreakXref(const std::string& in, const std::string& out) {
   WriteAll(out, data);
 }
 
-}  // namespace fixtures
+}  // namespace testsupport

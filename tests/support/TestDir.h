@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fixtures {
+namespace testsupport {
 
 class TestDir {
  public:
@@ -42,4 +42,4 @@ class TestDir {
   std::string path_;
 };
 
-}  // namespace fixtures
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fixtures {
+namespace testsupport {
 
 struct TestImage {
   int width = 0;
@@ -43,4 +43,4 @@ void Truncate(const std::string& in, const std::string& out, double fraction);
 // Shifts every cross-reference offset so a reader has to rebuild the table.
 void BreakXref(const std::string& in, const std::string& out);
 
-}  // namespace fixtures
+}  // namespace testsupport

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace wordtest {
+namespace testsupport {
 
 // Font resource names a page can use.
 inline constexpr const char* kHelvetica = "F1";
@@ -56,4 +56,4 @@ class PdfBuilder {
 // A colourful RGB pattern.
 std::vector<std::uint8_t> Pattern(int width, int height);
 
-}  // namespace wordtest
+}  // namespace testsupport

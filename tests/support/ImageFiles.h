@@ -6,7 +6,7 @@
 
 #include "PdfFixtures.h"
 
-namespace fixtures {
+namespace testsupport {
 
 struct ImageHeader {
   int width = 0;
@@ -37,4 +37,4 @@ void WriteTiff(const std::string& path, const std::vector<TestImage>& pages,
 void WriteBmp(const std::string& path, const TestImage& image, int dpi);
 void WriteJp2(const std::string& path, const TestImage& image, bool codestream);
 
-}  // namespace fixtures
+}  // namespace testsupport

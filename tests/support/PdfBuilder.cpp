@@ -7,7 +7,7 @@
 
 #include "PdfAssembly.h"
 
-namespace wordtest {
+namespace testsupport {
 namespace {
 
 // UTF-8 to WinAnsi for the characters the fixtures use.
@@ -159,7 +159,7 @@ void PdfBuilder::Save(const std::string& path) const {
       "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages_.size()) + " >>";
 
   std::ofstream f(path, std::ios::binary);
-  f << testsupport::AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
+  f << AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
@@ -174,4 +174,4 @@ std::vector<std::uint8_t> Pattern(int width, int height) {
   return rgb;
 }
 
-}  // namespace wordtest
+}  // namespace testsupport
