@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "PdfAssembly.h"
+#include "PdfBuilder.h"
 #include "platform/Endpoint.h"
 #include "platform/Process.h"
 #include "protocol/Base64.h"

@@ -5,8 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "PdfAssembly.h"
-
 namespace testsupport {
 namespace {
 
@@ -100,6 +98,23 @@ PdfBuilder::Page& PdfBuilder::Page::Image(int index, double x, double top, doubl
   s << "q " << w << " 0 0 " << h << " " << x << " " << (height_ - top - h) << " cm /Im" << index
     << " Do Q\n";
   content_ += s.str();
+  (inForm_ ? forms_.back().images : images_).push_back(index);
+  return *this;
+}
+
+PdfBuilder::Page& PdfBuilder::Page::BeginForm() {
+  if (inForm_) throw std::logic_error("forms do not nest");
+  inForm_ = true;
+  forms_.push_back({content_, {}});  // what the page had so far, until EndForm
+  content_.clear();
+  return *this;
+}
+
+PdfBuilder::Page& PdfBuilder::Page::EndForm() {
+  if (!inForm_) throw std::logic_error("EndForm without BeginForm");
+  inForm_ = false;
+  std::swap(forms_.back().content, content_);
+  content_ += "/Fm" + std::to_string(forms_.size() - 1) + " Do\n";
   return *this;
 }
 
@@ -109,13 +124,18 @@ PdfBuilder::Page& PdfBuilder::AddPage(double width, double height, int rotate) {
 }
 
 int PdfBuilder::AddImage(int width, int height, const std::vector<std::uint8_t>& rgb) {
-  images_.push_back({width, height, rgb});
+  return AddImage(TestImage{width, height, 3, rgb, {}});
+}
+
+int PdfBuilder::AddImage(const TestImage& image) {
+  images_.push_back(image);
   return static_cast<int>(images_.size()) - 1;
 }
 
-void PdfBuilder::Save(const std::string& path) const {
-  // Objects: 1 catalog, 2 pages, 3-7 fonts, 8 CJK descendant, then images,
-  // then per page: page dictionary and content stream.
+std::string PdfBuilder::Bytes() const {
+  // Objects: 1 catalog, 2 pages, 3-7 fonts, 8 CJK descendant, then each image
+  // followed by its soft mask, then per page: page dictionary, content stream
+  // and forms.
   std::vector<std::string> objects;
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("");  // pages, filled below
@@ -130,36 +150,64 @@ void PdfBuilder::Save(const std::string& path) const {
       "/Registry (Adobe) /Ordering (GB1) /Supplement 2 >> /FontDescriptor << /Type "
       "/FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
       "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >> /DW 1000 >>");
-  const int firstImage = static_cast<int>(objects.size()) + 1;
-  for (const Img& img : images_) {
+  const auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  const auto imageDict = [](const TestImage& img, int components) {
     std::ostringstream s;
-    s << "<< /Type /XObject /Subtype /Image /Width " << img.width << " /Height " << img.height
-      << " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " << img.rgb.size() << " >>\nstream\n"
-      << std::string(img.rgb.begin(), img.rgb.end()) << "\nendstream";
-    objects.push_back(s.str());
+    s << "/Type /XObject /Subtype /Image /Width " << img.width << " /Height " << img.height
+      << " /ColorSpace /" << (components == 1 ? "DeviceGray" : "DeviceRGB")
+      << " /BitsPerComponent 8";
+    return s.str();
+  };
+  std::vector<int> imageObjects;
+  for (const TestImage& img : images_) {
+    const int number = static_cast<int>(objects.size()) + 1;
+    imageObjects.push_back(number);
+    std::string dict = imageDict(img, img.components);
+    if (!img.alpha.empty()) dict += " /SMask " + std::to_string(number + 1) + " 0 R";
+    objects.push_back(stream(dict, std::string(img.pixels.begin(), img.pixels.end())));
+    if (!img.alpha.empty())
+      objects.push_back(stream(imageDict(img, 1), std::string(img.alpha.begin(), img.alpha.end())));
   }
-  std::string xobjects = "<<";
-  for (size_t i = 0; i < images_.size(); ++i)
-    xobjects += " /Im" + std::to_string(i) + " " + std::to_string(firstImage + i) + " 0 R";
-  xobjects += " >>";
+  const std::string fonts = "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R >>";
+  const auto xobjects = [&](const std::vector<int>& images, int firstForm, size_t forms) {
+    std::string dict = "/XObject <<";
+    for (int i : images)
+      dict += " /Im" + std::to_string(i) + " " + std::to_string(imageObjects.at(i)) + " 0 R";
+    for (size_t f = 0; f < forms; ++f)
+      dict += " /Fm" + std::to_string(f) + " " + std::to_string(firstForm + f) + " 0 R";
+    return dict + " >>";
+  };
   std::string kids;
   for (const Page& page : pages_) {
+    if (page.inForm_) throw std::logic_error("a form is still open");
     const int pageObj = static_cast<int>(objects.size()) + 1;
+    const int firstForm = pageObj + 2;
     std::ostringstream p;
     p << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width_ << " " << page.height_
-      << "] /Rotate " << page.rotate_
-      << " /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R >> /XObject "
-      << xobjects << " >> /Contents " << pageObj + 1 << " 0 R >>";
+      << "] /Rotate " << page.rotate_ << " /Resources << " << fonts << " "
+      << xobjects(page.images_, firstForm, page.forms_.size()) << " >> /Contents " << pageObj + 1
+      << " 0 R >>";
     objects.push_back(p.str());
-    objects.push_back("<< /Length " + std::to_string(page.Content().size()) + " >>\nstream\n" +
-                      page.Content() + "\nendstream");
+    objects.push_back(stream("", page.Content()));
+    for (const Page::Form& form : page.forms_) {
+      std::ostringstream f;
+      f << "/Type /XObject /Subtype /Form /BBox [0 0 " << page.width_ << " " << page.height_
+        << "] /Resources << " << fonts << " " << xobjects(form.images, 0, 0) << " >>";
+      objects.push_back(stream(f.str(), form.content));
+    }
     kids += " " + std::to_string(pageObj) + " 0 R";
   }
   objects[1] =
       "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages_.size()) + " >>";
+  return AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
+}
 
+void PdfBuilder::Save(const std::string& path) const {
   std::ofstream f(path, std::ios::binary);
-  f << AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
+  f << Bytes();
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
@@ -172,6 +220,25 @@ std::vector<std::uint8_t> Pattern(int width, int height) {
       rgb.push_back(static_cast<std::uint8_t>((x + y) * 3));
     }
   return rgb;
+}
+
+std::string AssemblePdf(const std::string& header, const std::vector<std::string>& objects) {
+  std::string pdf = header;
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
 }
 
 }  // namespace testsupport

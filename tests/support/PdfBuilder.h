@@ -1,7 +1,7 @@
 #pragma once
 // Writes small PDFs with hand-made content streams, so every test knows the
 // structure it expects back: base-14 fonts (WinAnsi), a CJK font, lines,
-// RGB images and rotated pages.
+// gray and RGB images with soft masks, form XObjects and rotated pages.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +14,15 @@ inline constexpr const char* kHelveticaBold = "F2";
 inline constexpr const char* kTimes = "F3";
 inline constexpr const char* kCourier = "F4";
 inline constexpr const char* kCjk = "F5";  // text given as UTF-8, written as UCS-2
+
+// 8-bit samples of an image, rows top to bottom.
+struct TestImage {
+  int width = 0;
+  int height = 0;
+  int components = 3;                // 1 gray, 3 RGB
+  std::vector<std::uint8_t> pixels;  // rows top to bottom
+  std::vector<std::uint8_t> alpha;   // soft mask; empty when none
+};
 
 class PdfBuilder {
  public:
@@ -32,28 +41,44 @@ class PdfBuilder {
     Page& TextWithSuperscript(const char* font, double size, double x, double top,
                               const std::string& before, const std::string& raised,
                               const std::string& after);
+    // What is drawn between these two goes into a form XObject that the page
+    // draws in its place. Forms do not nest.
+    Page& BeginForm();
+    Page& EndForm();
     const std::string& Content() const { return content_; }
     double width_, height_;
     int rotate_;
 
    private:
+    friend class PdfBuilder;
+    struct Form {
+      std::string content;
+      std::vector<int> images;
+    };
     std::string content_;
+    std::vector<int> images_;  // drawn by the content itself
+    std::vector<Form> forms_;
+    bool inForm_ = false;
   };
 
   Page& AddPage(double width = 612, double height = 792, int rotate = 0);
+  // An RGB image without a mask.
   int AddImage(int width, int height, const std::vector<std::uint8_t>& rgb);
+  int AddImage(const TestImage& image);
+  // The file's bytes.
+  std::string Bytes() const;
   void Save(const std::string& path) const;
 
  private:
   std::vector<Page> pages_;
-  struct Img {
-    int width, height;
-    std::vector<std::uint8_t> rgb;
-  };
-  std::vector<Img> images_;
+  std::vector<TestImage> images_;
 };
 
 // A colourful RGB pattern.
 std::vector<std::uint8_t> Pattern(int width, int height);
+
+// The text of a PDF file: header, then objects[i] as object i + 1, a
+// cross-reference table and a trailer whose /Root is object 1.
+std::string AssemblePdf(const std::string& header, const std::vector<std::string>& objects);
 
 }  // namespace testsupport

@@ -1,47 +1,13 @@
 #include "PdfFixtures.h"
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
-namespace {
-
-using Object = QPDFObjectHandle;
-
-Object ImageStream(QPDF& pdf, const TestImage& image) {
-  Object dict = Object::parse("<< /Type /XObject /Subtype /Image /BitsPerComponent 8 >>");
-  dict.replaceKey("/Width", Object::newInteger(image.width));
-  dict.replaceKey("/Height", Object::newInteger(image.height));
-  dict.replaceKey("/ColorSpace",
-                  Object::newName(image.components == 1 ? "/DeviceGray" : "/DeviceRGB"));
-  if (!image.alpha.empty()) {
-    TestImage mask{image.width, image.height, 1, image.alpha, {}};
-    dict.replaceKey("/SMask", ImageStream(pdf, mask));
-  }
-  Object stream = Object::newStream(&pdf);
-  stream.replaceDict(dict);
-  stream.replaceStreamData(std::string(image.pixels.begin(), image.pixels.end()), Object::newNull(),
-                           Object::newNull());
-  return stream;
-}
-
-std::string DrawImages(const std::vector<int>& indices) {
-  std::ostringstream draw;
-  double x = 72;
-  for (int i : indices) {
-    draw << "q 100 0 0 100 " << x << " 400 cm /Im" << i << " Do Q\n";
-    x += 120;
-  }
-  return draw.str();
-}
-
-}  // namespace
 
 TestImage Pattern(int width, int height, int components, int seed) {
   TestImage image{width, height, components, {}, {}};
@@ -66,48 +32,20 @@ std::vector<std::uint8_t> AlphaRamp(int width, int height) {
 
 void WritePdf(const std::string& path, const std::vector<PageContent>& pages,
               const std::vector<TestImage>& images, double width, double height) {
-  QPDF pdf;
-  pdf.emptyPDF();
-  Object font = pdf.makeIndirectObject(
-      Object::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
-  std::vector<Object> streams;
-  for (const TestImage& image : images) streams.push_back(ImageStream(pdf, image));
-  QPDFPageDocumentHelper helper(pdf);
+  PdfBuilder pdf;
+  for (const TestImage& image : images) pdf.AddImage(image);
   for (const PageContent& entry : pages) {
-    Object xobjects = Object::newDictionary();
-    for (int i : entry.images) xobjects.replaceKey("/Im" + std::to_string(i), streams.at(i));
-    std::string content;
-    if (!entry.text.empty()) content += "BT /F1 14 Tf 72 700 Td (" + entry.text + ") Tj ET\n";
-    Object resources = Object::newDictionary();
-    Object fonts = Object::newDictionary();
-    fonts.replaceKey("/F1", font);
-    resources.replaceKey("/Font", fonts);
-    if (entry.imagesInForm) {
-      Object formDict = Object::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] >>");
-      Object formResources = Object::newDictionary();
-      formResources.replaceKey("/XObject", xobjects);
-      formDict.replaceKey("/Resources", formResources);
-      Object form = Object::newStream(&pdf, DrawImages(entry.images));
-      form.replaceDict(formDict);
-      Object outer = Object::newDictionary();
-      outer.replaceKey("/Fm0", form);
-      resources.replaceKey("/XObject", outer);
-      content += "/Fm0 Do\n";
-    } else {
-      resources.replaceKey("/XObject", xobjects);
-      content += DrawImages(entry.images);
+    PdfBuilder::Page& page = pdf.AddPage(width, height);
+    if (!entry.text.empty()) page.Text(kHelvetica, 14, 72, height - 700, entry.text);
+    if (entry.imagesInForm) page.BeginForm();
+    double x = 72;
+    for (int i : entry.images) {
+      page.Image(i, x, height - 500, 100, 100);
+      x += 120;
     }
-    Object page = Object::newDictionary();
-    page.replaceKey("/Type", Object::newName("/Page"));
-    page.replaceKey("/MediaBox", Object::parse("[0 0 " + std::to_string(width) + " " +
-                                               std::to_string(height) + "]"));
-    page.replaceKey("/Resources", resources);
-    page.replaceKey("/Contents", Object::newStream(&pdf, content));
-    helper.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    if (entry.imagesInForm) page.EndForm();
   }
-  QPDFWriter writer(pdf, path.c_str());
-  writer.setStaticID(true);
-  writer.write();
+  pdf.Save(path);
 }
 
 void WriteTextPdf(const std::string& path, int pages) {

@@ -1,19 +1,13 @@
 #pragma once
-// Small PDFs made by the tests themselves (with qpdf), so every expectation
-// is known: text pages, images with known pixels, encryption, damage.
+// Small PDFs made by the tests themselves, so every expectation is known:
+// text pages, images with known pixels, encryption (qpdf), damage.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "PdfBuilder.h"
 
-struct TestImage {
-  int width = 0;
-  int height = 0;
-  int components = 3;                // 1 gray, 3 RGB
-  std::vector<std::uint8_t> pixels;  // rows top to bottom
-  std::vector<std::uint8_t> alpha;   // soft mask; empty when none
-};
+namespace testsupport {
 
 // A deterministic pattern that differs in every channel.
 TestImage Pattern(int width, int height, int components, int seed);
