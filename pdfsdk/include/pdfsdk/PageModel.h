@@ -79,6 +79,7 @@ struct Page {
   float width = 0;
   float height = 0;
   int rotation = 0;  // the page's /Rotate, degrees
+  int turn = 0;      // degrees the content was turned so that its text reads left to right
   std::vector<Font> fonts;
   std::vector<TextLine> lines;
   std::vector<Image> images;

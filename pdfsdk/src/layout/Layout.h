@@ -46,8 +46,19 @@ struct ListInfo {
   float markerX = 0;      // where the marker stands, relative to the region
 };
 
+// One line of the source within a paragraph: where its text begins in the
+// runs and where it stood, so a writer can keep the page's line breaks.
+struct SourceLine {
+  size_t run = 0;      // index into Paragraph::runs
+  size_t offset = 0;   // byte offset into that run's text (may equal its size)
+  std::string ending;  // what joining took off the line before: a split word's hyphen
+  Rect box;
+  float baseline = 0;
+};
+
 struct Paragraph {
   std::vector<Run> runs;
+  std::vector<SourceLine> lines;  // in order, the first line included
   Rect box;
   Align align = Align::Left;
   // Relative to the region (column, cell) the paragraph stands in, points.

@@ -81,6 +81,17 @@ void JoinText(std::string& text, char32_t first) {
   text += ' ';
 }
 
+// JoinText, returning what it took off the end of text (a split word's hyphen).
+std::string JoinTaking(std::string& text, char32_t first) {
+  const size_t before = text.size();
+  const size_t start = before - std::min<size_t>(before, 4);
+  const std::string old = text.substr(start);
+  JoinText(text, first);
+  size_t k = start;
+  while (k < text.size() && k < before && text[k] == old[k - start]) ++k;
+  return old.substr(k - start);
+}
+
 bool EndsSentence(char32_t c) {
   return c == U'.' || c == U'!' || c == U'?' || c == U':' || c == U';' || c == 0x3002 ||
          c == 0xFF01 || c == 0xFF1F;
@@ -126,8 +137,15 @@ struct Builder {
   }
 
   void JoinLine(Paragraph& p, const Line& next) const {
-    if (!p.runs.empty() && !next.chars.empty())
-      JoinText(p.runs.back().text, next.chars.front().code);
+    SourceLine line;
+    line.box = next.box;
+    line.baseline = next.baseline;
+    if (!p.runs.empty() && !next.chars.empty()) {
+      line.ending = JoinTaking(p.runs.back().text, next.chars.front().code);
+      line.run = p.runs.size() - 1;
+      line.offset = p.runs.back().text.size();
+    }
+    p.lines.push_back(std::move(line));
   }
 };
 
@@ -173,6 +191,7 @@ Paragraph Finish(Builder& b) {
   Paragraph p;
   const auto& ls = b.lines;
   for (const Line* l : ls) p.box.Include(l->box);
+  p.lines.push_back({0, 0, {}, ls.front()->box, ls.front()->baseline});
   // Runs.
   for (size_t i = 0; i < ls.size(); ++i) {
     if (i > 0) b.JoinLine(p, *ls[i]);
@@ -377,14 +396,27 @@ bool Continues(const Paragraph& p, const Paragraph& next) {
 }
 
 void ContinueParagraph(Paragraph& p, const Paragraph& next) {
-  std::string& tail = p.runs.back().text;
   size_t at = 0;
-  JoinText(tail, Decode(next.runs.front().text, at));
+  const std::string removed = JoinTaking(p.runs.back().text, Decode(next.runs.front().text, at));
+  // Where each run of next lands in p: run index and the offset its text starts at.
+  std::vector<std::pair<size_t, size_t>> moved;
   for (const Run& run : next.runs) {
-    if (p.runs.back().style == run.style)
+    if (p.runs.back().style == run.style) {
+      moved.emplace_back(p.runs.size() - 1, p.runs.back().text.size());
       p.runs.back().text += run.text;
-    else
+    } else {
+      moved.emplace_back(p.runs.size(), 0);
       p.runs.push_back(run);
+    }
+  }
+  for (size_t i = 0; i < next.lines.size(); ++i) {
+    SourceLine line = next.lines[i];
+    if (line.run < moved.size()) {
+      line.offset += moved[line.run].second;
+      line.run = moved[line.run].first;
+    }
+    if (i == 0) line.ending = removed;
+    p.lines.push_back(std::move(line));
   }
   p.openEnd = next.openEnd;
 }

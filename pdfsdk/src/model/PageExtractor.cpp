@@ -15,12 +15,6 @@ namespace {
 // Images are kept at no more than this resolution of their placed size.
 constexpr float kMaxImageDpi = 300.f;
 
-struct ListHolder {
-  fz_context* ctx;
-  fz_display_list* list = nullptr;
-  ~ListHolder() { fz_drop_display_list(ctx, list); }
-};
-
 struct TextHolder {
   fz_context* ctx;
   fz_stext_page* page = nullptr;
@@ -29,28 +23,6 @@ struct TextHolder {
 
 [[noreturn]] void Fail(const char* what, const char* reason) {
   throw std::runtime_error(std::string(what) + ": " + reason);
-}
-
-void LoadList(fz_context* ctx, fz_document* doc, int index, ListHolder& out, fz_rect* bounds,
-              int* rotation) {
-  fz_page* page = nullptr;
-  char reason[256] = "";
-  bool failed = false;
-  fz_var(failed);
-  fz_var(page);
-  fz_try(ctx) {
-    page = fz_load_page(ctx, doc, index);
-    *bounds = fz_bound_page(ctx, page);
-    if (pdf_page* p = pdf_page_from_fz_page(ctx, page))
-      *rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
-    out.list = fz_new_display_list_from_page(ctx, page);
-  }
-  fz_always(ctx) { fz_drop_page(ctx, page); }
-  fz_catch(ctx) {
-    failed = true;
-    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
-  }
-  if (failed) Fail("cannot read the page", reason);
 }
 
 // Runs the display list through the device that makeDevice returns (called
@@ -216,24 +188,54 @@ void CollectText(fz_context* ctx, const fz_stext_page* text, Page& page) {
 
 }  // namespace
 
+PageDisplayList::PageDisplayList(fz_context* ctx, fz_document* doc, int index) : ctx_(ctx) {
+  fz_page* page = nullptr;
+  char reason[256] = "";
+  bool failed = false;
+  fz_var(failed);
+  fz_var(page);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    bounds_ = fz_bound_page(ctx, page);
+    if (pdf_page* p = pdf_page_from_fz_page(ctx, page))
+      rotation_ = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
+    list_ = fz_new_display_list_from_page(ctx, page);
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) Fail("cannot read the page", reason);
+}
+
+PageDisplayList::~PageDisplayList() { fz_drop_display_list(ctx_, list_); }
+
+fz_matrix PageMatrix(fz_rect bounds, int turn) {
+  const fz_matrix origin = fz_translate(-bounds.x0, -bounds.y0);
+  if (turn == 0) return origin;
+  const fz_matrix rot = fz_rotate(static_cast<float>(turn));
+  const fz_rect turned = fz_transform_rect(fz_transform_rect(bounds, origin), rot);
+  return fz_concat(fz_concat(origin, rot), fz_translate(-turned.x0, -turned.y0));
+}
+
 Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOptions& options) {
   Page page;
   page.number = index + 1;
-  ListHolder list{ctx};
-  fz_rect bounds;
-  LoadList(ctx, doc, index, list, &bounds, &page.rotation);
+  const PageDisplayList list(ctx, doc, index);
+  page.rotation = list.Rotation();
+  const fz_rect bounds = list.Bounds();
 
-  fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+  fz_matrix ctm = PageMatrix(bounds, 0);
   fz_rect area = fz_transform_rect(bounds, ctm);
   TextHolder text{ctx};
-  RunText(ctx, list.list, ctm, area, text);
+  RunText(ctx, list.List(), ctm, area, text);
   if (const int turn = DominantTurn(text.page); turn != 0) {
-    const fz_matrix rot = fz_concat(ctm, fz_rotate(static_cast<float>(turn)));
-    const fz_rect turned = fz_transform_rect(area, fz_rotate(static_cast<float>(turn)));
-    ctm = fz_concat(rot, fz_translate(-turned.x0, -turned.y0));
+    page.turn = turn;
+    ctm = PageMatrix(bounds, turn);
     area = fz_transform_rect(bounds, ctm);
     TextHolder again{ctx};
-    RunText(ctx, list.list, ctm, area, again);
+    RunText(ctx, list.List(), ctm, area, again);
     std::swap(text.page, again.page);
   }
   page.width = area.x1 - area.x0;
@@ -242,7 +244,7 @@ Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOpti
 
   GraphicsCollector graphics;
   graphics.clip = area;
-  RunGraphics(ctx, list.list, ctm, options.images, graphics);
+  RunGraphics(ctx, list.List(), ctm, options.images, graphics);
   page.rules = std::move(graphics.rules);
   page.fills = std::move(graphics.fills);
   for (const PlacedImage& placed : graphics.images) {

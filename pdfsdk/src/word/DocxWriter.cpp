@@ -10,6 +10,7 @@
 
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
+#include "word/PackageParts.h"
 #include "word/WriterCommon.h"
 #include "word/ZipPackage.h"
 
@@ -25,8 +26,7 @@ constexpr const char* kNsWp =
     "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr const char* kRelBase =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kRelBase = kRelationshipTypes;
 constexpr float kCellPadding = 2.85f;  // left and right cell margin, points
 
 int Tw(float pt) { return static_cast<int>(std::lround(pt * 20)); }
@@ -45,21 +45,6 @@ std::string Hex(std::uint32_t rgb) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%06X", rgb & 0xFFFFFF);
   return buf;
-}
-
-struct StringSink : pugi::xml_writer {
-  std::string& out;
-  explicit StringSink(std::string& o) : out(o) {}
-  void write(const void* data, size_t size) override {
-    out.append(static_cast<const char*>(data), size);
-  }
-};
-
-std::string Serialise(const pugi::xml_document& doc) {
-  std::string out;
-  StringSink sink(out);
-  doc.save(sink, "", pugi::format_raw);
-  return out;
 }
 
 void Declare(xml_node root) {
@@ -199,10 +184,7 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   }
   WriteBlocks(root, layout, page, breakBefore);
   started_ = true;
-  for (xml_node n : root.children()) {
-    StringSink sink(body_);
-    n.print(sink, "", pugi::format_raw);
-  }
+  for (xml_node n : root.children()) AppendMarkup(body_, n);
 }
 
 void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
@@ -704,73 +686,26 @@ std::string DocxWriter::Numbering() const {
   return Serialise(doc);
 }
 
-std::string ContentTypes(bool png, bool jpeg, size_t headers, size_t footers) {
-  pugi::xml_document doc;
-  xml_node root = doc.append_child("Types");
-  root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
-  auto def = [&](const char* ext, const char* type) {
-    xml_node d = Add(root, "Default");
-    d.append_attribute("Extension") = ext;
-    d.append_attribute("ContentType") = type;
-  };
-  def("rels", "application/vnd.openxmlformats-package.relationships+xml");
-  def("xml", "application/xml");
-  if (png) def("png", "image/png");
-  if (jpeg) def("jpeg", "image/jpeg");
-  auto over = [&](const char* part, const char* type) {
-    xml_node o = Add(root, "Override");
-    o.append_attribute("PartName") = part;
-    o.append_attribute("ContentType") = type;
-  };
+std::string DocxContentTypes(bool png, bool jpeg, size_t headers, size_t footers) {
+  ContentTypeList types;
+  if (png) types.defaults.emplace_back("png", "image/png");
+  if (jpeg) types.defaults.emplace_back("jpeg", "image/jpeg");
   const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-  over("/word/document.xml", (wml + "document.main+xml").c_str());
-  over("/word/styles.xml", (wml + "styles+xml").c_str());
-  over("/word/numbering.xml", (wml + "numbering+xml").c_str());
-  over("/word/settings.xml", (wml + "settings+xml").c_str());
+  auto over = [&](const std::string& part, const std::string& type) {
+    types.overrides.emplace_back(part, type);
+  };
+  over("/word/document.xml", wml + "document.main+xml");
+  over("/word/styles.xml", wml + "styles+xml");
+  over("/word/numbering.xml", wml + "numbering+xml");
+  over("/word/settings.xml", wml + "settings+xml");
   for (size_t i = 0; i <= headers; ++i)
-    over(("/word/header" + std::to_string(i) + ".xml").c_str(), (wml + "header+xml").c_str());
+    over("/word/header" + std::to_string(i) + ".xml", wml + "header+xml");
   for (size_t i = 0; i <= footers; ++i)
-    over(("/word/footer" + std::to_string(i) + ".xml").c_str(), (wml + "footer+xml").c_str());
+    over("/word/footer" + std::to_string(i) + ".xml", wml + "footer+xml");
   over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
   over("/docProps/app.xml",
        "application/vnd.openxmlformats-officedocument.extended-properties+xml");
-  return Serialise(doc);
-}
-
-std::string Relationships(const std::vector<std::pair<std::string, std::string>>& rels,
-                          const std::vector<std::string>& types) {
-  pugi::xml_document doc;
-  xml_node root = doc.append_child("Relationships");
-  root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
-  for (size_t i = 0; i < rels.size(); ++i) {
-    xml_node r = Add(root, "Relationship");
-    r.append_attribute("Id") = rels[i].first.c_str();
-    r.append_attribute("Type") = types[i].c_str();
-    r.append_attribute("Target") = rels[i].second.c_str();
-  }
-  return Serialise(doc);
-}
-
-std::string CoreProperties(const std::string& title) {
-  pugi::xml_document doc;
-  xml_node root = doc.append_child("cp:coreProperties");
-  root.append_attribute("xmlns:cp") =
-      "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
-  root.append_attribute("xmlns:dc") = "http://purl.org/dc/elements/1.1/";
-  root.append_attribute("xmlns:dcterms") = "http://purl.org/dc/terms/";
-  root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  Add(root, "dc:title").text().set(CleanText(title).c_str());
-  Add(root, "dc:creator").text().set("LumraTexavo");
-  return Serialise(doc);
-}
-
-std::string AppProperties() {
-  pugi::xml_document doc;
-  xml_node root = doc.append_child("Properties");
-  root.append_attribute("xmlns") =
-      "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-  Add(root, "Application").text().set("LumraTexavo");
-  return Serialise(doc);
+  return ContentTypes(types);
 }
 
 std::string Settings() {
@@ -798,10 +733,7 @@ int DocxWriter::Finish(const std::string& path) {
   document += body_;
   body_.clear();
   body_.shrink_to_fit();
-  {
-    StringSink sink(document);
-    tail.first_child().print(sink, "", pugi::format_raw);
-  }
+  AppendMarkup(document, tail.first_child());
   document += "</w:body></w:document>";
   const std::vector<int> levels = headings_.Resolve();
   ReplaceMarkers(document, kHeadingOpen, kHeadingClose, [&](int k) {
@@ -816,37 +748,24 @@ int DocxWriter::Finish(const std::string& path) {
     jpeg = jpeg || img.target.ends_with(".jpeg");
   }
   package_.AddText("[Content_Types].xml",
-                   ContentTypes(png, jpeg, headers_.size(), footers_.size()));
-  package_.AddText("_rels/.rels",
-                   Relationships({{"rId1", "word/document.xml"},
-                                  {"rId2", "docProps/core.xml"},
-                                  {"rId3", "docProps/app.xml"}},
-                                 {std::string(kRelBase) + "officeDocument",
-                                  "http://schemas.openxmlformats.org/package/2006/relationships/"
-                                  "metadata/core-properties",
-                                  std::string(kRelBase) + "extended-properties"}));
-  std::vector<std::pair<std::string, std::string>> rels = {{"rIdStyles", "styles.xml"},
-                                                           {"rIdNumbering", "numbering.xml"},
-                                                           {"rIdSettings", "settings.xml"}};
-  std::vector<std::string> types = {std::string(kRelBase) + "styles",
-                                    std::string(kRelBase) + "numbering",
-                                    std::string(kRelBase) + "settings"};
+                   DocxContentTypes(png, jpeg, headers_.size(), footers_.size()));
+  package_.AddText("_rels/.rels", PackageRelationships("word/document.xml"));
+  std::vector<Relationship> rels = {
+      {"rIdStyles", std::string(kRelBase) + "styles", "styles.xml"},
+      {"rIdNumbering", std::string(kRelBase) + "numbering", "numbering.xml"},
+      {"rIdSettings", std::string(kRelBase) + "settings", "settings.xml"}};
   // Part 0 of each kind is empty; part i + 1 holds running header i.
   for (const char* kind : {"Header", "Footer"}) {
     const size_t count = kind[0] == 'H' ? headers_.size() : footers_.size();
     std::string lower = kind;
     lower[0] = static_cast<char>(std::tolower(lower[0]));
-    for (size_t i = 0; i <= count; ++i) {
-      rels.emplace_back("rId" + std::string(kind) + std::to_string(i),
-                        lower + std::to_string(i) + ".xml");
-      types.push_back(std::string(kRelBase) + lower);
-    }
+    for (size_t i = 0; i <= count; ++i)
+      rels.push_back({"rId" + std::string(kind) + std::to_string(i), std::string(kRelBase) + lower,
+                      lower + std::to_string(i) + ".xml"});
   }
-  for (const ImageRel& img : images_) {
-    rels.emplace_back(img.id, img.target);
-    types.push_back(std::string(kRelBase) + "image");
-  }
-  package_.AddText("word/_rels/document.xml.rels", Relationships(rels, types));
+  for (const ImageRel& img : images_)
+    rels.push_back({img.id, std::string(kRelBase) + "image", img.target});
+  package_.AddText("word/_rels/document.xml.rels", Relationships(rels));
   package_.AddText("word/document.xml", std::move(document));
   package_.AddText("word/styles.xml", Styles());
   package_.AddText("word/numbering.xml", Numbering());

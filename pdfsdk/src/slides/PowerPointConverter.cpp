@@ -1,0 +1,79 @@
+#include "pdfsdk/PowerPointConverter.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "ConversionSupport.h"
+#include "layout/PageSequence.h"
+#include "model/PageExtractor.h"
+#include "pdfsdk/Log.h"
+#include "pdfsdk/Status.h"
+#include "slides/PresentationWriter.h"
+#include "word/OutputTarget.h"
+
+namespace PdfSdk {
+namespace {
+constexpr const char* kCaller = "PdfToPowerPointConverterBase::Convert";
+}
+
+ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
+  ReportProgress(kPhaseLoading, 0);
+  detail::OpenedSource source = detail::OpenSource(kCaller, job.source, job.password, job.range);
+  if (source.status != 0) return ConversionResult(source.status, {});
+  ReportProgress(kPhaseLoading, 100);
+
+  int status = 0;
+  std::string target;
+  const std::unique_ptr<OutputFile> out = detail::OpenTarget(
+      kCaller, job.source, job.folder, job.targetFile, job.overwrite, ".pptx", &target, &status);
+  if (!out) return ConversionResult(status, {});
+
+  Slides::PresentationWriter writer(detail::SourceTitle(job.source));
+  detail::FzDocument& doc = *source.document;
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  const int total = static_cast<int>(source.pages.size());
+  ReportProgress(kPhasePage, 0, total);
+  Layout::PageLayout layout;
+  Model::Page page;
+  std::string warning;
+  for (int done = 0; pages.Next(layout, page, warning);) {
+    if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+    if (!warning.empty()) ReportWarning(warning);
+    // The page's content runs again for the shapes and the background; a
+    // page whose drawing cannot be read still gets its text.
+    std::unique_ptr<Model::PageDisplayList> list;
+    std::optional<Slides::PageDrawing> drawing;
+    try {
+      list = std::make_unique<Model::PageDisplayList>(doc.ctx(), doc.doc(), page.number - 1);
+      drawing.emplace(doc.ctx(), list->List(), Model::PageMatrix(list->Bounds(), page.turn), page);
+    } catch (const std::exception& e) {
+      ReportWarning("page " + std::to_string(page.number) + ": " + e.what());
+      drawing.reset();
+    }
+    status = writer.AddSlide(layout, page, drawing ? &*drawing : nullptr);
+    if (status != 0) {
+      WriteLog(std::string(kCaller) + ": cannot store the slide of page " +
+               std::to_string(page.number));
+      return ConversionResult(status, {});
+    }
+    ReportProgress(kPhasePage, ++done, total);
+  }
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+  ReportProgress(kPhaseWriting, 0);
+  // The writer fills the temporary file by name; the stream opened on it is
+  // not used.
+  if (status = out->Close(); status != 0) return ConversionResult(status, {});
+  if (status = writer.Finish(out->TempPath()); status != 0) {
+    WriteLog(std::string(kCaller) + ": cannot write " + target);
+    return ConversionResult(status, {});
+  }
+  if (status = out->Commit(); status != 0) {
+    WriteLog(std::string(kCaller) + ": cannot write " + target);
+    return ConversionResult(status, {});
+  }
+  ReportProgress(kPhaseWriting, 100);
+  return ConversionResult(StatusCode::Success, {target});
+}
+
+}  // namespace PdfSdk
