@@ -102,6 +102,14 @@ PdfBuilder::Page& PdfBuilder::Page::Image(int index, double x, double top, doubl
   return *this;
 }
 
+PdfBuilder::Page& PdfBuilder::Page::Operators(const std::string& ops,
+                                              const std::vector<int>& images) {
+  content_ += ops + "\n";
+  auto& used = inForm_ ? forms_.back().images : images_;
+  used.insert(used.end(), images.begin(), images.end());
+  return *this;
+}
+
 PdfBuilder::Page& PdfBuilder::Page::BeginForm() {
   if (inForm_) throw std::logic_error("forms do not nest");
   inForm_ = true;

@@ -41,6 +41,9 @@ class PdfBuilder {
     Page& TextWithSuperscript(const char* font, double size, double x, double top,
                               const std::string& before, const std::string& raised,
                               const std::string& after);
+    // Content operators as they stand (PDF space, y up); images names the
+    // images they draw as /Im<index>.
+    Page& Operators(const std::string& ops, const std::vector<int>& images = {});
     // What is drawn between these two goes into a form XObject that the page
     // draws in its place. Forms do not nest.
     Page& BeginForm();

@@ -1,7 +1,5 @@
 #include "Fixtures.h"
 
-#include <zip.h>
-
 #include <stdexcept>
 
 #include "PdfBuilder.h"
@@ -105,26 +103,6 @@ void WriteTextDocument(const std::string& path, int pages) {
                     " carries ordinary words for the paragraph builder.");
   }
   pdf.Save(path);
-}
-
-std::map<std::string, std::string> ReadZip(const std::string& path) {
-  int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (za == nullptr) throw std::runtime_error("not a zip file: " + path);
-  std::map<std::string, std::string> parts;
-  const zip_int64_t n = zip_get_num_entries(za, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    zip_stat_t st;
-    zip_stat_index(za, i, 0, &st);
-    zip_file_t* f = zip_fopen_index(za, i, 0);
-    std::string data(st.size, '\0');
-    if (f == nullptr || zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size))
-      throw std::runtime_error(std::string("cannot read ") + st.name);
-    zip_fclose(f);
-    parts[st.name] = std::move(data);
-  }
-  zip_close(za);
-  return parts;
 }
 
 std::string RtfText(const std::string& rtf) {

@@ -18,9 +18,6 @@ void WriteStructureDocument(const std::string& path);
 // Pages of plain paragraphs, for counting pages and memory.
 void WriteTextDocument(const std::string& path, int pages);
 
-// The parts of a zip package, by name.
-std::map<std::string, std::string> ReadZip(const std::string& path);
-
 // The text an RTF file shows, control words removed (\uN decoded).
 std::string RtfText(const std::string& rtf);
 

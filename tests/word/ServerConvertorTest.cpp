@@ -8,6 +8,7 @@
 
 #include "ConversionManager.h"
 #include "Fixtures.h"
+#include "OoxmlPackage.h"
 #include "converters/CreateConvertor.h"
 
 namespace fs = std::filesystem;
@@ -66,8 +67,8 @@ TEST_F(ServerConvertor, DocTypesGiveTheirFormats) {
 TEST_F(ServerConvertor, WordKeepsExistingFilesAndHonoursTheReconstructionMode) {
   ASSERT_EQ(Run(1), 0);
   ASSERT_EQ(Run(1, 1), 0);  // exact: a second file beside the first
-  const auto first = wordtest::ReadZip(dir_ + "/out/memo.docx").at("word/document.xml");
-  const auto second = wordtest::ReadZip(dir_ + "/out/memo (2).docx").at("word/document.xml");
+  const auto first = testsupport::ReadZip(dir_ + "/out/memo.docx").at("word/document.xml");
+  const auto second = testsupport::ReadZip(dir_ + "/out/memo (2).docx").at("word/document.xml");
   EXPECT_EQ(first.find("w:framePr"), std::string::npos);
   EXPECT_NE(second.find("w:framePr"), std::string::npos);
   // HTML replaces its own output.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Fixtures.h"
+#include "OoxmlPackage.h"
 #include "PdfBuilder.h"
 #include "pdfsdk/Status.h"
 #include "pdfsdk/WordConverters.h"
@@ -117,42 +118,6 @@ int Find(const std::vector<BodyItem>& items, const std::string& text, size_t fro
   return -1;
 }
 
-// Checks an OOXML package: well-formed parts, content types for every part,
-// relationships that resolve.
-void ExpectSoundPackage(const std::map<std::string, std::string>& parts) {
-  ASSERT_TRUE(parts.count("[Content_Types].xml"));
-  pugi::xml_document types;
-  ASSERT_TRUE(types.load_string(parts.at("[Content_Types].xml").c_str()));
-  std::set<std::string> defaults, overrides;
-  for (pugi::xml_node d : types.child("Types").children("Default"))
-    defaults.insert(d.attribute("Extension").value());
-  for (pugi::xml_node o : types.child("Types").children("Override"))
-    overrides.insert(o.attribute("PartName").value());
-  for (const auto& [name, data] : parts) {
-    if (name == "[Content_Types].xml") continue;
-    const std::string ext = name.substr(name.find_last_of('.') + 1);
-    EXPECT_TRUE(defaults.count(ext) || overrides.count("/" + name))
-        << name << " has no content type";
-    if (ext == "xml" || ext == "rels") {
-      pugi::xml_document doc;
-      EXPECT_TRUE(doc.load_buffer(data.data(), data.size())) << name << " is not well-formed";
-    }
-    if (ext != "rels") continue;
-    // "word/_rels/document.xml.rels" -> targets relative to "word/".
-    const std::string base = name.substr(0, name.find("_rels/"));
-    pugi::xml_document rels;
-    rels.load_buffer(data.data(), data.size());
-    for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
-      if (std::string(r.attribute("TargetMode").value()) == "External") continue;
-      const std::string target = base + r.attribute("Target").value();
-      EXPECT_TRUE(parts.count(target)) << name << " points at missing " << target;
-    }
-  }
-  for (const std::string& o : overrides) EXPECT_TRUE(parts.count(o.substr(1))) << o;
-  ASSERT_TRUE(parts.count("_rels/.rels"));
-  EXPECT_NE(parts.at("_rels/.rels").find("word/document.xml"), std::string::npos);
-}
-
 void ExpectPythonDocxOpens(const std::string& path) {
   const std::string command =
       "/usr/bin/python3 -c 'import sys, docx; docx.Document(sys.argv[1])' '" + path + "' 2>&1";
@@ -166,7 +131,7 @@ class StructureDocument : public ::testing::Test {
     source_ = *dir_ / "report.pdf";
     wordtest::WriteStructureDocument(source_);
     docx_ = Convert(source_, dir_->path(), PdfToWordConverterBase::kOutputDocx);
-    parts_ = new std::map<std::string, std::string>(wordtest::ReadZip(docx_));
+    parts_ = new std::map<std::string, std::string>(testsupport::ReadZip(docx_));
     document_ = new pugi::xml_document;
     document_->load_string(parts_->at("word/document.xml").c_str());
   }
@@ -183,7 +148,7 @@ class StructureDocument : public ::testing::Test {
 
 TEST_F(StructureDocument, DocxIsASoundPackageThatOpens) {
   EXPECT_EQ(fs::path(docx_).filename(), "report.docx");
-  ExpectSoundPackage(*parts_);
+  testsupport::ExpectSoundPackage(*parts_, "word/document.xml");
   ExpectPythonDocxOpens(docx_);
 }
 
@@ -395,8 +360,8 @@ TEST_F(StructureDocument, RtfCarriesTheSameText) {
 TEST_F(StructureDocument, ExactModeFramesEveryBlock) {
   TempDir out;
   const std::string path = Convert(source_, out.path(), PdfToWordConverterBase::kOutputDocx, 1);
-  const auto parts = wordtest::ReadZip(path);
-  ExpectSoundPackage(parts);
+  const auto parts = testsupport::ReadZip(path);
+  testsupport::ExpectSoundPackage(parts, "word/document.xml");
   ExpectPythonDocxOpens(path);
   pugi::xml_document doc;
   doc.load_string(parts.at("word/document.xml").c_str());
@@ -488,7 +453,7 @@ TEST(PageEnds, ASentenceRunsOnAcrossThePageBreak) {
   const std::string path =
       Convert(dir / "flow.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
   pugi::xml_document doc;
-  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  doc.load_string(testsupport::ReadZip(path).at("word/document.xml").c_str());
   const auto body = Body(doc);
   const int joined = Find(body, "regional office in detail.");
   ASSERT_GE(joined, 0) << "the sentence is one paragraph";
@@ -519,7 +484,7 @@ TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
   const std::string path =
       Convert(dir / "split.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
   pugi::xml_document doc;
-  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  doc.load_string(testsupport::ReadZip(path).at("word/document.xml").c_str());
   const auto tables = doc.select_nodes("//w:tbl");
   ASSERT_EQ(tables.size(), 1u);
   std::vector<std::string> firstColumn;
@@ -542,7 +507,7 @@ TEST(PageEnds, SidewaysTextOnAnUprightPageIsTurned) {
   const std::string path =
       Convert(dir / "sideways.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
   pugi::xml_document doc;
-  doc.load_string(wordtest::ReadZip(path).at("word/document.xml").c_str());
+  doc.load_string(testsupport::ReadZip(path).at("word/document.xml").c_str());
   const auto body = Body(doc);
   const int first = Find(body, "First line of the turned page.");
   ASSERT_GE(first, 0);
@@ -559,7 +524,7 @@ TEST_F(TextDocument, PageRangeConvertsOnlyThosePages) {
   c.SetPageRange(*PageRange::Parse("2"));
   c.Convert();
   ASSERT_EQ(c.Status(), StatusCode::Success);
-  const std::string doc = wordtest::ReadZip(c.Path()).at("word/document.xml");
+  const std::string doc = testsupport::ReadZip(c.Path()).at("word/document.xml");
   EXPECT_NE(doc.find("Section 2"), std::string::npos);
   EXPECT_EQ(doc.find("Section 1"), std::string::npos);
   EXPECT_EQ(doc.find("Section 3"), std::string::npos);

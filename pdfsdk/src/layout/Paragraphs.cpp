@@ -247,6 +247,9 @@ Paragraph Finish(Builder& b) {
     else if (allBold && ratio > 0.95f && ls.size() <= 2 && text.size() <= 120 && lastChar != U'.' &&
              lastChar != U',' && p.list.kind == ListKind::None)
       p.headingLevel = 4;
+    // A bulleted item set larger than the body is an item all the same (slides
+    // set their lists so).
+    if (p.list.kind == ListKind::Bullet) p.headingLevel = 0;
     if (p.headingLevel > 0 && p.list.kind != ListKind::None) {
       // A numbered heading keeps its number as text.
       Builder plain{b.region, b.page, b.lines, 0, {}};

@@ -58,16 +58,6 @@ void RectTo(fz_context*, void* arg, float x0, float y0, float x1, float y1) {
 const fz_path_walker kWalker = {MoveTo,  LineTo,  CurveTo, ClosePath,
                                 nullptr, nullptr, nullptr, RectTo};
 
-std::uint32_t ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params p) {
-  float rgb[3] = {0, 0, 0};
-  if (cs != nullptr && color != nullptr)
-    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, p);
-  auto channel = [](float v) {
-    return static_cast<std::uint32_t>(std::lround(std::fmin(1.f, std::fmax(0.f, v)) * 255));
-  };
-  return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
-}
-
 Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 bool Inside(const fz_rect& clip, const fz_rect& r) {
@@ -100,7 +90,7 @@ void AddRule(GraphicsCollector* owner, fz_rect r, std::uint32_t color) {
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
               fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   if (alpha <= 0.05f) return;
-  const std::uint32_t rgb = ToRgb(ctx, cs, color, params);
+  const std::uint32_t rgb = DeviceRgb(ctx, cs, color, params);
   GraphicsCollector* owner = reinterpret_cast<Device*>(dev)->owner;
   Walk walk;
   fz_walk_path(ctx, path, &kWalker, &walk);
@@ -122,7 +112,7 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
                 fz_color_params params) {
   if (alpha <= 0.05f) return;
-  const std::uint32_t rgb = ToRgb(ctx, cs, color, params);
+  const std::uint32_t rgb = DeviceRgb(ctx, cs, color, params);
   GraphicsCollector* owner = reinterpret_cast<Device*>(dev)->owner;
   const float half = std::fmax(0.25f, st->linewidth * fz_matrix_expansion(ctm) / 2);
   if (half * 2 > kMaxRuleThickness * 2) return;
@@ -156,6 +146,16 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
 }
 
 }  // namespace
+
+std::uint32_t DeviceRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params p) {
+  float rgb[3] = {0, 0, 0};
+  if (cs != nullptr && color != nullptr)
+    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, p);
+  auto channel = [](float v) {
+    return static_cast<std::uint32_t>(std::lround(std::fmin(1.f, std::fmax(0.f, v)) * 255));
+  };
+  return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
+}
 
 GraphicsCollector::~GraphicsCollector() {
   for (auto& placed : images) fz_drop_image(ctx, placed.image);

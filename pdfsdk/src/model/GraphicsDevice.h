@@ -15,6 +15,10 @@ struct PlacedImage {
   Rect box;
 };
 
+// A device colour as 0xRRGGBB (black when there is none).
+std::uint32_t DeviceRgb(fz_context* ctx, fz_colorspace* cs, const float* color,
+                        fz_color_params params);
+
 class GraphicsCollector {
  public:
   GraphicsCollector() = default;

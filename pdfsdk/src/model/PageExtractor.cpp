@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
 #include <unordered_map>
 
 #include "model/FontNames.h"
@@ -25,34 +24,8 @@ struct TextHolder {
   throw std::runtime_error(std::string(what) + ": " + reason);
 }
 
-// Runs the display list through the device that makeDevice returns (called
-// inside the MuPDF try, so it may throw MuPDF errors); what names the step in
-// the error.
-template <typename MakeDevice>
-void RunList(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const char* what,
-             MakeDevice makeDevice) {
-  // A MuPDF error unwinds by longjmp, which skips destructors.
-  static_assert(std::is_trivially_destructible_v<MakeDevice>);
-  fz_device* dev = nullptr;
-  char reason[256] = "";
-  bool failed = false;
-  fz_var(failed);
-  fz_var(dev);
-  fz_try(ctx) {
-    dev = makeDevice();
-    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
-    fz_close_device(ctx, dev);
-  }
-  fz_always(ctx) { fz_drop_device(ctx, dev); }
-  fz_catch(ctx) {
-    failed = true;
-    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
-  }
-  if (failed) Fail(what, reason);
-}
-
 void RunText(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect area, TextHolder& out) {
-  RunList(ctx, list, ctm, "cannot extract the text", [ctx, area, &out] {
+  RunDisplayList(ctx, list, ctm, "cannot extract the text", [ctx, area, &out] {
     out.page = fz_new_stext_page(ctx, area);
     fz_stext_options opts{};
     opts.flags = FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
@@ -62,8 +35,8 @@ void RunText(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect area
 
 void RunGraphics(fz_context* ctx, fz_display_list* list, fz_matrix ctm, bool images,
                  GraphicsCollector& out) {
-  RunList(ctx, list, ctm, "cannot read the graphics",
-          [ctx, images, &out] { return out.NewDevice(ctx, images); });
+  RunDisplayList(ctx, list, ctm, "cannot read the graphics",
+                 [ctx, images, &out] { return out.NewDevice(ctx, images); });
 }
 
 // Rotation (degrees) that turns the page's dominant writing direction into

@@ -1,5 +1,9 @@
 #pragma once
 // Builds the page model of one page with MuPDF.
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
 #include "Context.h"
 #include "pdfsdk/PageModel.h"
 
@@ -34,6 +38,32 @@ class PageDisplayList {
   fz_rect bounds_{0, 0, 0, 0};
   int rotation_ = 0;
 };
+
+// Runs the display list through the device that makeDevice returns (called
+// inside the MuPDF try, so it may throw MuPDF errors); what names the step in
+// the error.
+template <typename MakeDevice>
+void RunDisplayList(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const char* what,
+                    MakeDevice makeDevice) {
+  // A MuPDF error unwinds by longjmp, which skips destructors.
+  static_assert(std::is_trivially_destructible_v<MakeDevice>);
+  fz_device* dev = nullptr;
+  char reason[256] = "";
+  bool failed = false;
+  fz_var(failed);
+  fz_var(dev);
+  fz_try(ctx) {
+    dev = makeDevice();
+    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) throw std::runtime_error(std::string(what) + ": " + reason);
+}
 
 // From the page's own space (bounds) to the model's: origin at the top left,
 // the content turned by turn degrees (Page::turn).

@@ -1,5 +1,8 @@
 #include "slides/PageDrawing.h"
 
+#include "model/GraphicsDevice.h"
+#include "model/PageExtractor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -29,16 +32,6 @@ bool Overlap(const Rect& a, const Rect& b) {
 bool Contains(const Rect& outer, const Rect& inner, float slack) {
   return inner.x0 >= outer.x0 - slack && inner.y0 >= outer.y0 - slack &&
          inner.x1 <= outer.x1 + slack && inner.y1 <= outer.y1 + slack;
-}
-
-std::uint32_t ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params p) {
-  float rgb[3] = {0, 0, 0};
-  if (cs != nullptr && color != nullptr)
-    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, p);
-  auto channel = [](float v) {
-    return static_cast<std::uint32_t>(std::lround(std::fmin(1.f, std::fmax(0.f, v)) * 255));
-  };
-  return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
 }
 
 // A path as subpaths of commands in page space.
@@ -261,6 +254,18 @@ struct Shell {
 
 ScanState* Of(fz_device* dev) { return reinterpret_cast<Shell*>(dev)->state; }
 
+// Records a drawing call; null when it needs no more sorting: not counted,
+// invisible or fully transparent.
+PageDrawing::Op* RecordPaint(ScanState* d, const Rect& box, float alpha) {
+  PageDrawing::Op* op = d->Record(box);
+  if (op == nullptr || op->target == PageDrawing::Target::Dropped) return nullptr;
+  if (alpha <= 0.01f) {
+    op->target = PageDrawing::Target::Dropped;
+    return nullptr;
+  }
+  return op;
+}
+
 void ScanFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                   fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   ScanState* d = Of(dev);
@@ -268,17 +273,13 @@ void ScanFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even
     if (d->Forward()) fz_fill_path(ctx, d->target, path, evenOdd, ctm, cs, color, alpha, params);
     return;
   }
-  PageDrawing::Op* op = d->Record(ToRect(fz_bound_path(ctx, path, nullptr, ctm)));
-  if (op == nullptr || op->target == PageDrawing::Target::Dropped) return;
-  if (alpha <= 0.01f) {
-    op->target = PageDrawing::Target::Dropped;
-    return;
-  }
+  PageDrawing::Op* op = RecordPaint(d, ToRect(fz_bound_path(ctx, path, nullptr, ctm)), alpha);
+  if (op == nullptr) return;
   Walk walk = WalkPath(ctx, path, ctm);
   if (walk.subpaths.empty() || walk.count > kMaxPathCommands) return;
   const Rect whole = ToRect(fz_bound_path(ctx, path, nullptr, ctm));
   if (!d->Free(whole, kClipSlack)) return;
-  const std::uint32_t rgb = ToRgb(ctx, cs, color, params);
+  const std::uint32_t rgb = Model::DeviceRgb(ctx, cs, color, params);
   std::vector<Rect> rects;
   for (const auto& sub : walk.subpaths) {
     Rect r;
@@ -328,19 +329,15 @@ void ScanStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
     if (d->Forward()) fz_stroke_path(ctx, d->target, path, stroke, ctm, cs, color, alpha, params);
     return;
   }
-  PageDrawing::Op* op = d->Record(ToRect(fz_bound_path(ctx, path, stroke, ctm)));
-  if (op == nullptr || op->target == PageDrawing::Target::Dropped) return;
-  if (alpha <= 0.01f) {
-    op->target = PageDrawing::Target::Dropped;
-    return;
-  }
+  PageDrawing::Op* op = RecordPaint(d, ToRect(fz_bound_path(ctx, path, stroke, ctm)), alpha);
+  if (op == nullptr) return;
   Walk walk = WalkPath(ctx, path, ctm);
   if (walk.subpaths.empty() || walk.count > kMaxPathCommands || walk.subpaths.size() > 64) return;
   if (!d->Free(ToRect(fz_bound_path(ctx, path, stroke, ctm)), kClipSlack)) return;
   const float width = std::max(0.1f, stroke->linewidth * fz_matrix_expansion(ctm));
   Shape base;
   base.stroked = true;
-  base.lineColor = ToRgb(ctx, cs, color, params);
+  base.lineColor = Model::DeviceRgb(ctx, cs, color, params);
   base.lineAlpha = alpha;
   base.lineWidth = width;
   base.cap = static_cast<int>(stroke->start_cap) == FZ_LINECAP_ROUND    ? 1
@@ -381,12 +378,8 @@ void ScanFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
     return;
   }
   const Rect full = ToRect(fz_transform_rect(fz_unit_rect, ctm));
-  PageDrawing::Op* op = d->Record(full);
-  if (op == nullptr || op->target == PageDrawing::Target::Dropped) return;
-  if (alpha <= 0.01f) {
-    op->target = PageDrawing::Target::Dropped;
-    return;
-  }
+  PageDrawing::Op* op = RecordPaint(d, full, alpha);
+  if (op == nullptr) return;
   // Upright or mirrored, unmasked, cut by a rectangle at most.
   const float scale = std::max(std::fabs(ctm.a), std::fabs(ctm.d));
   if (std::fabs(ctm.b) > 0.001f * scale || std::fabs(ctm.c) > 0.001f * scale ||
@@ -608,25 +601,9 @@ fz_device* NewScanDevice(fz_context* ctx, ScanState* state) {
   return &dev->super;
 }
 
-// Runs list through a scan device over state; MuPDF failures become
-// exceptions here, outside the try block.
 void RunScan(fz_context* ctx, fz_display_list* list, fz_matrix ctm, ScanState* state) {
-  fz_device* dev = nullptr;
-  char reason[256] = "";
-  bool failed = false;
-  fz_var(dev);
-  fz_var(failed);
-  fz_try(ctx) {
-    dev = NewScanDevice(ctx, state);
-    fz_run_display_list(ctx, list, dev, ctm, fz_infinite_rect, nullptr);
-    fz_close_device(ctx, dev);
-  }
-  fz_always(ctx) { fz_drop_device(ctx, dev); }
-  fz_catch(ctx) {
-    failed = true;
-    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
-  }
-  if (failed) throw std::runtime_error(std::string("cannot read the drawing: ") + reason);
+  Model::RunDisplayList(ctx, list, ctm, "cannot read the drawing",
+                        [ctx, state] { return NewScanDevice(ctx, state); });
 }
 
 }  // namespace
@@ -673,7 +650,7 @@ void PageDrawing::Settle() {
     if (op->target == Target::Object) {
       const bool covered = std::any_of(above.begin(), above.end(), [&](const Rect& r) {
         const Rect i = Intersect(r, op->box);
-        return (i.x1 - i.x0) * (i.y1 - i.y0) > 0.5f;
+        return i.x1 > i.x0 && i.y1 > i.y0 && (i.x1 - i.x0) * (i.y1 - i.y0) > 0.5f;
       });
       if (covered) op->target = Target::Background;
     }

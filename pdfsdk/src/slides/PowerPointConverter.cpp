@@ -61,17 +61,9 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
   }
   if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   ReportProgress(kPhaseWriting, 0);
-  // The writer fills the temporary file by name; the stream opened on it is
-  // not used.
-  if (status = out->Close(); status != 0) return ConversionResult(status, {});
-  if (status = writer.Finish(out->TempPath()); status != 0) {
-    WriteLog(std::string(kCaller) + ": cannot write " + target);
-    return ConversionResult(status, {});
-  }
-  if (status = out->Commit(); status != 0) {
-    WriteLog(std::string(kCaller) + ": cannot write " + target);
-    return ConversionResult(status, {});
-  }
+  status = detail::WriteTarget(kCaller, *out, target,
+                               [&](const std::string& path) { return writer.Finish(path); });
+  if (status != 0) return ConversionResult(status, {});
   ReportProgress(kPhaseWriting, 100);
   return ConversionResult(StatusCode::Success, {target});
 }

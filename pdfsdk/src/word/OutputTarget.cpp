@@ -46,4 +46,13 @@ std::unique_ptr<OutputFile> OpenTarget(const std::string& caller, const std::str
   return out;
 }
 
+int WriteTarget(const std::string& caller, OutputFile& out, const std::string& target,
+                const std::function<int(const std::string& path)>& write) {
+  int status = out.Close();
+  if (status == 0) status = write(out.TempPath());
+  if (status == 0) status = out.Commit();
+  if (status != 0) WriteLog(caller + ": cannot write " + target);
+  return status;
+}
+
 }  // namespace PdfSdk::detail

@@ -1,0 +1,278 @@
+// The presentation converter on a small deck of known content: what a user
+// finds when opening the slides.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "OoxmlPackage.h"
+#include "PdfBuilder.h"
+#include "PdfFixtures.h"
+#include "TestDir.h"
+#include "pdfsdk/PowerPointConverter.h"
+#include "pdfsdk/Status.h"
+
+using namespace PdfSdk;
+using testsupport::TestDir;
+
+namespace {
+
+constexpr double kEmu = 12700;  // per point
+
+class Recording : public PdfToPowerPointConverterBase {
+ public:
+  std::vector<ProgressEventArgs> events;
+  int cancelAtPage = -1;
+  int Status() const { return GetResults().at(0).Status(); }
+  std::string Path() const {
+    const auto& paths = GetResults().at(0).GetPaths();
+    return paths.empty() ? std::string() : paths.front();
+  }
+
+ protected:
+  void OnProgress(const ProgressEventArgs& args) override {
+    events.push_back(args);
+    if (args.StatusDescription == kPhasePage && args.Progress == cancelAtPage) Cancel();
+  }
+};
+
+// Page 1 (720 x 540, a slide's shape): a blue box, a title, three bullets,
+// a paragraph whose first line ends in a split word, a picture and an image
+// seen through a soft mask. Page 2 (Letter, portrait): a line of text and a
+// ruled table of 2 x 2 cells.
+void WriteDeck(const std::string& path) {
+  testsupport::PdfBuilder pdf;
+  const int picture = pdf.AddImage(64, 48, testsupport::Pattern(64, 48));
+  testsupport::TestImage masked = testsupport::Pattern(32, 32, 3, 7);
+  masked.alpha = testsupport::AlphaRamp(32, 32);
+  const int faded = pdf.AddImage(masked);
+  auto& slide = pdf.AddPage(720, 540);
+  slide.Operators("0.2 0.4 0.8 rg 40 440 200 60 re f 0 g")
+      .Text(testsupport::kHelveticaBold, 28, 60, 130, "Quarterly Review")
+      .Text(testsupport::kHelvetica, 18, 60, 200, "\xE2\x80\xA2 First point")
+      .Text(testsupport::kHelvetica, 18, 60, 226, "\xE2\x80\xA2 Second point")
+      .Text(testsupport::kHelvetica, 18, 60, 252, "\xE2\x80\xA2 Third point")
+      .Text(testsupport::kHelvetica, 14, 60, 320, "The figures show a steady conver-")
+      .Text(testsupport::kHelvetica, 14, 60, 337, "sion of leads into orders.")
+      .Image(picture, 400, 180, 240, 180)
+      .Image(faded, 420, 400, 100, 80);
+  auto& page = pdf.AddPage(612, 792);
+  page.Text(testsupport::kHelvetica, 12, 72, 90, "Second page");
+  for (double y : {120.0, 150.0, 180.0}) page.Line(72, y, 372, y, 1);
+  for (double x : {72.0, 222.0, 372.0}) page.Line(x, 120, x, 180, 1);
+  page.Text(testsupport::kHelvetica, 11, 80, 140, "Region")
+      .Text(testsupport::kHelvetica, 11, 230, 140, "Sales")
+      .Text(testsupport::kHelvetica, 11, 80, 170, "North")
+      .Text(testsupport::kHelvetica, 11, 230, 170, "1200");
+  pdf.Save(path);
+}
+
+std::string TextOf(pugi::xml_node n) {
+  std::string out;
+  auto nodes = n.select_nodes(".//a:t|.//a:br");
+  nodes.sort();  // a union comes unordered
+  for (pugi::xpath_node d : nodes) {
+    if (std::string(d.node().name()) == "a:br") out += "\n";
+    out += d.node().text().get();
+  }
+  return out;
+}
+
+double Points(pugi::xml_attribute a) { return a.as_llong() / kEmu; }
+
+struct Box {
+  double x, y, w, h;
+};
+
+Box BoxOf(pugi::xml_node shape) {
+  pugi::xml_node xfrm = shape.select_node(".//a:xfrm|.//p:xfrm").node();
+  return {Points(xfrm.child("a:off").attribute("x")), Points(xfrm.child("a:off").attribute("y")),
+          Points(xfrm.child("a:ext").attribute("cx")), Points(xfrm.child("a:ext").attribute("cy"))};
+}
+
+class Deck : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TestDir;
+    WriteDeck(*dir_ / "deck.pdf");
+    Recording c;
+    c.AddSourceFile(*dir_ / "deck.pdf");
+    c.SetOutputDirectory(*dir_ / "out");
+    c.Convert();
+    ASSERT_EQ(c.Status(), StatusCode::Success);
+    path_ = c.Path();
+    parts_ = testsupport::ReadZip(path_);
+    for (int i = 0; i < 2; ++i)
+      slides_[i].load_string(
+          parts_.at("ppt/slides/slide" + std::to_string(i + 1) + ".xml").c_str());
+  }
+  static void TearDownTestSuite() { delete dir_; }
+
+  static pugi::xml_node TextBox(int slide, const std::string& text) {
+    for (pugi::xpath_node sp : slides_[slide].select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+      if (TextOf(sp.node()).find(text) != std::string::npos) return sp.node();
+    return {};
+  }
+
+  static inline TestDir* dir_ = nullptr;
+  static inline std::string path_;
+  static inline std::map<std::string, std::string> parts_;
+  static inline pugi::xml_document slides_[2];
+};
+
+TEST_F(Deck, OneSlidePerPageInASoundPackageNamedAfterTheSource) {
+  EXPECT_EQ(path_, *dir_ / "out/deck.pptx");
+  testsupport::ExpectSoundPackage(parts_, "ppt/presentation.xml");
+  EXPECT_EQ(parts_.count("ppt/slides/slide3.xml"), 0u);
+  pugi::xml_document presentation;
+  presentation.load_string(parts_.at("ppt/presentation.xml").c_str());
+  pugi::xml_node root = presentation.child("p:presentation");
+  EXPECT_EQ(root.child("p:sldIdLst").select_nodes("p:sldId").size(), 2u);
+  // The slides take the first page's size.
+  EXPECT_EQ(root.child("p:sldSz").attribute("cx").as_llong(), 720 * 12700);
+  EXPECT_EQ(root.child("p:sldSz").attribute("cy").as_llong(), 540 * 12700);
+}
+
+TEST_F(Deck, TextBoxesStandWhereTheTextStoodInItsStyle) {
+  struct Case {
+    const char* text;
+    double x, baseline, size;
+    bool bold;
+  };
+  for (const Case& c :
+       {Case{"Quarterly Review", 60, 130, 28, true}, Case{"Second point", 60, 226, 18, false},
+        Case{"leads into orders", 60, 320, 14, false}}) {
+    SCOPED_TRACE(c.text);
+    pugi::xml_node box = TextBox(0, c.text);
+    ASSERT_TRUE(box);
+    const Box b = BoxOf(box);
+    EXPECT_NEAR(b.x, c.x, 1.5);
+    // The box starts above its first baseline by most of an em.
+    EXPECT_GT(c.baseline - b.y, 0.6 * c.size);
+    EXPECT_LT(c.baseline - b.y, 1.3 * c.size);
+    pugi::xml_node run = box.select_node(".//a:r/a:rPr").node();
+    EXPECT_EQ(run.attribute("sz").as_int(), static_cast<int>(c.size * 100));
+    EXPECT_EQ(run.attribute("b").as_bool(), c.bold);
+  }
+}
+
+TEST_F(Deck, ListsAndLineBreaksAreKept) {
+  pugi::xml_node item = TextBox(0, "First point");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(TextOf(item), "First point");  // the marker is the paragraph's bullet
+  EXPECT_STREQ(item.select_node(".//a:pPr/a:buChar").node().attribute("char").value(),
+               "\xE2\x80\xA2");
+  // The split word keeps its hyphen at the line end where the page broke it.
+  EXPECT_EQ(TextOf(TextBox(0, "leads")),
+            "The figures show a steady conver-\nsion of leads into orders.");
+}
+
+TEST_F(Deck, ImagesAndBoxesBecomeObjectsTheRestTheBackground) {
+  const auto pictures = slides_[0].select_nodes("//p:pic");
+  ASSERT_EQ(pictures.size(), 1u);
+  const Box pic = BoxOf(pictures.first().node());
+  EXPECT_NEAR(pic.x, 400, 0.5);
+  EXPECT_NEAR(pic.y, 180, 0.5);
+  EXPECT_NEAR(pic.w, 240, 0.5);
+  EXPECT_NEAR(pic.h, 180, 0.5);
+  const auto shapes = slides_[0].select_nodes(
+      "//p:sp[p:spPr/a:prstGeom/@prst='rect' and "
+      "not(p:nvSpPr/p:cNvSpPr/@txBox)]");
+  ASSERT_EQ(shapes.size(), 1u);
+  const Box rect = BoxOf(shapes.first().node());
+  EXPECT_NEAR(rect.x, 40, 0.5);
+  EXPECT_NEAR(rect.y, 40, 0.5);
+  EXPECT_STREQ(shapes.first().node().select_node(".//a:srgbClr").node().attribute("val").value(),
+               "3366CC");
+  // The image seen through a soft mask has no editable form: it is in the
+  // slide's background picture.
+  EXPECT_TRUE(slides_[0].select_node("//p:cSld/p:bg/p:bgPr/a:blipFill/a:blip"));
+  // The second page draws nothing but text and its table's rules.
+  EXPECT_FALSE(slides_[1].select_node("//p:bg"));
+}
+
+TEST_F(Deck, APageOfAnotherSizeIsScaledIntoItsSlide) {
+  pugi::xml_node box = TextBox(1, "Second page");
+  ASSERT_TRUE(box);
+  const double scale = std::min(720.0 / 612, 540.0 / 792);
+  const double dx = (720 - 612 * scale) / 2;
+  EXPECT_NEAR(BoxOf(box).x, dx + 72 * scale, 1.0);
+  EXPECT_EQ(box.select_node(".//a:rPr").node().attribute("sz").as_int(),
+            static_cast<int>(std::lround(12 * scale * 100)));
+}
+
+TEST_F(Deck, RuledTableBecomesATableWithItsBorders) {
+  pugi::xml_node table = slides_[1].select_node("//p:graphicFrame//a:tbl").node();
+  ASSERT_TRUE(table);
+  const auto rows = table.select_nodes("a:tr");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(table.select_nodes("a:tblGrid/a:gridCol").size(), 2u);
+  EXPECT_EQ(TextOf(rows.first().node()), "RegionSales");
+  EXPECT_NE(TextOf(table).find("1200"), std::string::npos);
+  // The rules drawn for the table are its borders, not loose lines.
+  EXPECT_TRUE(table.select_node(".//a:tcPr/a:lnT/a:solidFill"));
+  EXPECT_FALSE(slides_[1].select_node("//p:sp[p:spPr/a:prstGeom/@prst='line']"));
+}
+
+TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
+  TestDir dir;
+  testsupport::WriteTextPdf(dir / "text.pdf", 3);
+  Recording c;
+  c.AddSourceFile(dir / "text.pdf");
+  c.SetOutputDirectory(dir.path());
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  std::vector<int> pages;
+  for (const ProgressEventArgs& e : c.events)
+    if (e.StatusDescription == kPhasePage) {
+      EXPECT_EQ(e.MaxProgress, 3);
+      pages.push_back(e.Progress);
+    }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
+
+  Recording cancelled;
+  cancelled.cancelAtPage = 1;
+  cancelled.AddSourceFile(dir / "text.pdf");
+  cancelled.SetOutputDirectory(dir / "cancelled");
+  cancelled.Convert();
+  EXPECT_EQ(cancelled.Status(), StatusCode::Cancelled);
+  EXPECT_TRUE(dir.List("cancelled").empty());
+}
+
+TEST(PowerPointConverter, RangeChoosesTheSlidesAndBadSourcesFail) {
+  TestDir dir;
+  testsupport::WriteTextPdf(dir / "text.pdf", 3);
+  testsupport::WriteAll(dir / "junk.pdf", "not a PDF at all");
+  struct Case {
+    const char* source;
+    const char* range;
+    int status;
+    int slides;
+  };
+  for (const Case& k : {Case{"text.pdf", "2-3", StatusCode::Success, 2},
+                        Case{"text.pdf", "4", StatusCode::Failed, 0},
+                        Case{"junk.pdf", "", StatusCode::Failed, 0}}) {
+    SCOPED_TRACE(std::string(k.source) + " " + k.range);
+    TestDir out;
+    Recording c;
+    c.AddSourceFile(dir / k.source);
+    if (*k.range) c.SetPageRange(*PageRange::Parse(k.range));
+    c.SetOutputDirectory(out.path());
+    c.Convert();
+    EXPECT_EQ(c.Status(), k.status);
+    if (k.slides == 0) {
+      EXPECT_TRUE(out.List().empty());
+      continue;
+    }
+    const auto parts = testsupport::ReadZip(c.Path());
+    int slides = 0;
+    for (const auto& [name, data] : parts)
+      slides += name.rfind("ppt/slides/slide", 0) == 0 && name.ends_with(".xml");
+    EXPECT_EQ(slides, k.slides);
+    EXPECT_NE(parts.at("ppt/slides/slide1.xml").find("Page 2"), std::string::npos);
+  }
+}
+
+}  // namespace
