@@ -20,14 +20,13 @@
 #include "core/MonitorPsThread.h"
 #include "core/Solid.h"
 #include "platform/NamedMutex.h"
+#include "protocol/Contract.h"
 #include "protocol/SoapFunc.h"
 #include "utility/Helpers.h"
 
 namespace texavo::cli {
 namespace {
 
-// Held by every front end while it runs; the server ends itself without it.
-constexpr char kFrontEndMutex[] = "{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}";
 constexpr auto kUnpackWait = std::chrono::minutes(5);
 // A conversion whose server gives no status for this long has lost its server.
 constexpr int kSilentLimitMs = 60000;
@@ -134,7 +133,7 @@ int Run(const Options& options) {
   config.LoadConfig();
   bool existed = false;
   std::unique_ptr<platform::NamedMutex> frontEnd =
-      platform::NamedMutex::Create(kFrontEndMutex, &existed);
+      platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);
   if (!frontEnd) {
     console.Message("cannot create the front end's lock in the runtime folder");
     return 1;

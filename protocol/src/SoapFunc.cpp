@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "protocol/Contract.h"
 #include "protocol/ServiceNamespaces.h"
 #include "soapH.h"
 
 namespace {
 
-std::atomic<int> g_clientPort{17920};
+std::atomic<int> g_clientPort{protocol::kDefaultPort};
 std::mutex g_sinkMutex;
 CSoapFunc::LogSink g_sink;
 

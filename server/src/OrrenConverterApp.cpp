@@ -17,11 +17,12 @@
 #include "platform/KnownFolders.h"
 #include "platform/NamedMutex.h"
 #include "protocol/Base64.h"
+#include "protocol/Contract.h"
 
-int g_port = kDefaultPort;
+int g_port = protocol::kDefaultPort;
 
 int COrrenConverterApp::PortFromConfigValue(const std::string& value) {
-  if (value.empty()) return kDefaultPort;
+  if (value.empty()) return protocol::kDefaultPort;
   const std::string text = protocol::DecodeBase64(value);
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -32,18 +33,19 @@ int COrrenConverterApp::PortFromConfigValue(const std::string& value) {
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
     digits = true;
     number = number * 10 + (text[i] - '0');
-    if (number > INT_MAX) return kDefaultPort;  // does not fit an int
+    if (number > INT_MAX) return protocol::kDefaultPort;  // does not fit an int
   }
   if (negative) number = -number;
   // No number, or one that names no TCP port (binding it could never succeed,
   // or would silently take another port).
-  if (!digits || number < 1 || number > 65535) return kDefaultPort;
+  if (!digits || number < 1 || number > 65535) return protocol::kDefaultPort;
   return static_cast<int>(number);
 }
 
 void COrrenConverterApp::ReadConfig() {
   const std::string value =
-      platform::IniFile::Read(platform::ExecutableFolder() + "/Config.ini", "Config", "port", "");
+      platform::IniFile::Read(platform::ExecutableFolder() + "/" + protocol::kPackageConfigFile,
+                              protocol::kPackageConfigSection, protocol::kPortKey, "");
   g_port = PortFromConfigValue(value);
   WriteLog("COrrenConverterApp::ReadConfig() g_port = %d", g_port);
 }
@@ -54,7 +56,7 @@ int COrrenConverterApp::InitInstance() {
   std::signal(SIGPIPE, SIG_IGN);
 
   bool alreadyExisted = false;
-  const auto instance = platform::NamedMutex::Create(kServerMutex, &alreadyExisted);
+  const auto instance = platform::NamedMutex::Create(protocol::kServerMutex, &alreadyExisted);
   if (instance && alreadyExisted) {
     WriteLog("OrrenConverter Runing Now");
     return 1;
@@ -79,9 +81,10 @@ int COrrenConverterApp::InitInstance() {
     closeRequested = true;
     closed.notify_all();
   };
-  auto endpoint = platform::Endpoint::Serve(kServerWindowClass, "", handlers);
+  auto endpoint = platform::Endpoint::Serve(protocol::kServerWindowClass, "", handlers);
   if (!endpoint) {
-    std::fprintf(stderr, "LumraOrrenPDF: the endpoint %s cannot be served\n", kServerWindowClass);
+    std::fprintf(stderr, "LumraOrrenPDF: the endpoint %s cannot be served\n",
+                 protocol::kServerWindowClass);
     return 1;
   }
   soapThread->Start();

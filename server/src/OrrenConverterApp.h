@@ -5,10 +5,6 @@
 // thread exists.
 extern int g_port;
 
-inline constexpr int kDefaultPort = 17920;
-inline constexpr const char* kServerMutex = "{4BD6A316-01D3-46EC-89AA-3C3D0FA8FF00}";
-inline constexpr const char* kServerWindowClass = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
-
 class COrrenConverterApp {
  public:
   // The whole life of the process; returns its exit code.

@@ -14,6 +14,7 @@
 #include "PeerCheck.h"
 #include "WriteLog.h"
 #include "platform/NamedMutex.h"
+#include "protocol/Contract.h"
 #include "protocol/ServiceNamespaces.h"
 
 namespace {
@@ -69,7 +70,7 @@ int CSoapThread::Run() {
   return 0;
 }
 
-bool CSoapThread::checkTexavo() { return platform::NamedMutex::Exists(kFrontEndMutex); }
+bool CSoapThread::checkTexavo() { return platform::NamedMutex::Exists(protocol::kFrontEndMutex); }
 
 void CSoapThread::ShutdownForLostFrontEnd() {
   g_bCancel = true;

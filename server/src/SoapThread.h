@@ -6,8 +6,6 @@
 
 #include "QC_Thread.h"
 
-inline constexpr const char* kFrontEndMutex = "{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}";
-
 class CSoapThread : public CQC_Thread {
  public:
   // Prepares the SOAP context and binds the port; returns once it is bound.

@@ -18,6 +18,7 @@
 #include "platform/Endpoint.h"
 #include "platform/Process.h"
 #include "protocol/Base64.h"
+#include "protocol/Contract.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ ServerHarness::ServerHarness() {
   std::ofstream(root_ + "/data/LumraTexavo/Log/log.lib");
 
   bool existed = false;
-  frontEnd_ = platform::NamedMutex::Create(kFrontEndMutex, &existed);
+  frontEnd_ = platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);
 }
 
 ServerHarness::~ServerHarness() {

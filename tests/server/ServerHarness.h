@@ -15,7 +15,6 @@
 #include "platform/NamedMutex.h"
 
 inline constexpr const char* kServerClass = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
-inline constexpr const char* kFrontEndMutex = "{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}";
 
 class ServerHarness {
  public:

@@ -8,6 +8,7 @@
 #include "platform/FileVersion.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"
+#include "protocol/Contract.h"
 #include "utility/Encode.h"
 #include "utility/Helpers.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr char kPackageHomeName[] = "C5A1C358-E1A2-9D28-3C96-83D8944250CD";
 constexpr char kSection[] = "Config";
 constexpr int kDefaultSdCount = 233;
-constexpr int kDefaultPort = 17920;
 
 // The pairing files hold Base64 text; what the front end uses is the decoded
 // bytes up to the first zero byte.
@@ -84,11 +84,11 @@ void AppConfig::LoadConfig() {
   serverFolder = sfnHome + "/Lumra OrrenPDF/";
 
   const std::string programIni = ProgramFolder() + "/Config.ini";
-  const std::string packageIni = serverFolder + "Config.ini";
+  const std::string packageIni = serverFolder + protocol::kPackageConfigFile;
   sdVersion = DecodeValue(platform::IniFile::Read(programIni, kSection, "sdversion", "main"));
   sfnVersion = DecodeValue(platform::IniFile::Read(packageIni, kSection, "sfnversion", "local"));
   sdCount = ReadIntValue(programIni, "sdcount", kDefaultSdCount);
-  port = ReadIntValue(packageIni, "port", kDefaultPort);
+  port = ReadIntValue(packageIni, protocol::kPortKey, protocol::kDefaultPort);
   ReadMemoryLimit(&serverMemoryLimitKB);
 }
 

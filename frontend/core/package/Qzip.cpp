@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "core/QzipFormat.h"
+#include "protocol/Contract.h"
 
 namespace texavo {
 namespace {
@@ -216,7 +217,7 @@ unsigned QzipEntryMode(const std::string& name) {
   const size_t slash = path.rfind('/');
   const std::string_view file =
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (file == "LumraOrrenPDF") return 0755;
+  if (file == protocol::kServerExecutableName) return 0755;
   if (("/" + path).find("/plugins/sd/") != std::string::npos) return 0755;
   for (size_t so = file.find(".so"); so != std::string_view::npos; so = file.find(".so", so + 1)) {
     if (so > 0 && IsSoVersion(file.substr(so + 3))) return 0755;

@@ -13,6 +13,7 @@
 #include "core/Qzip.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
+#include "protocol/Contract.h"
 #include "utility/CheckPath.h"
 #include "utility/Helpers.h"
 
@@ -89,7 +90,7 @@ void ReleaseSolidThread(const std::string& archive) {
 }  // namespace
 
 std::string SolidArchivePath() {
-  return AppConfig::Instance().ProgramFolder() + "/" + kSolidArchiveName;
+  return AppConfig::Instance().ProgramFolder() + "/" + protocol::kServerPackageName;
 }
 
 void SetSolidMessageHook(std::function<void(const std::string& text)> hook) {
@@ -99,7 +100,7 @@ void SetSolidMessageHook(std::function<void(const std::string& text)> hook) {
 
 bool SolidIsComplete() {
   const AppConfig& config = AppConfig::Instance();
-  const std::string version = GetFileVersion(config.serverFolder + kServerExecutableName);
+  const std::string version = GetFileVersion(config.serverFolder + protocol::kServerExecutableName);
   return config.sfnVersion == config.sdVersion && EnoughSdFiles(CountSdFiles()) &&
          strcasecmp(version.c_str(), config.sfnVersion.c_str()) == 0;
 }
@@ -158,11 +159,11 @@ int ReleaseSolid(const std::string& archive) {
 bool EnsureServer() {
   const AppConfig& config = AppConfig::Instance();
   if (!config.serverReady) return false;
-  if (platform::NamedMutex::Exists(kServerInstanceMutex)) return true;
+  if (platform::NamedMutex::Exists(protocol::kServerMutex)) return true;
   StartedServers& started = Started();
   std::lock_guard<std::mutex> lock(started.mutex);
   if (!started.pids.empty()) return true;
-  const int pid = platform::StartProcess(config.serverFolder + kServerExecutableName, {});
+  const int pid = platform::StartProcess(config.serverFolder + protocol::kServerExecutableName, {});
   if (pid > 0) {
     started.pids.insert(pid);
     std::thread([pid] {

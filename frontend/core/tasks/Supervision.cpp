@@ -10,13 +10,16 @@
 #include "core/Solid.h"
 #include "platform/Endpoint.h"
 #include "platform/Process.h"
+#include "protocol/Contract.h"
 
 namespace texavo {
 namespace {
 
 class ServerWindowProcess : public ServerProcess {
  public:
-  bool Find(int* pid) override { return platform::Endpoint::Find(kServerWindowClass, {}, pid); }
+  bool Find(int* pid) override {
+    return platform::Endpoint::Find(protocol::kServerWindowClass, {}, pid);
+  }
   void Terminate(int pid) override {
     if (pid > 0) platform::TerminateProcess(pid);
   }
@@ -37,12 +40,12 @@ void PollServerWindow(const Task* task, ServerProcess& process, bool present, in
     if (process.Find(&pid) == present) {
       TEXAVO_LOG(kLogInfo, "ui", function,
                  "DoWordConversion CCommonFun::CheckProcessByClassName %s strClassName=%s", state,
-                 kServerWindowClass);
+                 protocol::kServerWindowClass);
       return;
     }
     TEXAVO_LOG(kLogInfo, "ui", function,
                "DoWordConversion CCommonFun::CheckProcessByClassName not %s strClassName=%s", state,
-               kServerWindowClass);
+               protocol::kServerWindowClass);
     SleepMs(sleepMs);
   }
 }

@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
+#include "protocol/Contract.h"
 #include "support/TestSupport.h"
 #include "utility/Encode.h"
 
@@ -123,7 +124,7 @@ TEST_F(PackageTest, FirstStartUnpacksMarksReadyAndStartsTheServer) {
 
 TEST_F(PackageTest, IncompletePackagesAreReplacedAndCompleteOnesKept) {
   bool existed = false;
-  auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+  auto serverMutex = platform::NamedMutex::Create(protocol::kServerMutex, &existed);
   ASSERT_TRUE(serverMutex);
   const std::string stray = config.sfnHome + "/stray.txt";
   const struct {
@@ -192,7 +193,7 @@ TEST_F(PackageTest, EnsureServerStartsOneServerWhenReadyAndNoneRuns) {
 
   {
     bool existed = false;
-    auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+    auto serverMutex = platform::NamedMutex::Create(protocol::kServerMutex, &existed);
     platform::TerminateProcess(ServerStarts()[0]);
     EXPECT_TRUE(EnsureServer());  // another server holds the mutex
   }
@@ -243,11 +244,12 @@ TEST(RealPackageTest, UnpacksIntoAFreshDataFolderAndIsComplete) {
   config.LoadConfig();
   config.serverReady = false;
   bool existed = false;
-  auto serverMutex = platform::NamedMutex::Create(kServerInstanceMutex, &existed);
+  auto serverMutex = platform::NamedMutex::Create(protocol::kServerMutex, &existed);
   CheckSolid();
   ASSERT_TRUE(test::WaitFor([&] { return config.serverReady.load(); }, 120s));
   EXPECT_TRUE(SolidIsComplete());
-  EXPECT_EQ(GetFileVersion(config.serverFolder + kServerExecutableName), config.sfnVersion);
+  EXPECT_EQ(GetFileVersion(config.serverFolder + protocol::kServerExecutableName),
+            config.sfnVersion);
   for (const char* name : {"libpdfsdk.so", "libMarrowKit.so"}) {
     struct stat st {};
     ASSERT_EQ(::stat((config.sdPath + "/" + name).c_str(), &st), 0) << name;
@@ -285,9 +287,9 @@ TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
   ASSERT_TRUE(test::WaitFor([&] { return config.serverReady.load(); }, 120s));
   EXPECT_EQ(config.port, port);
   int pid = 0;
-  ASSERT_TRUE(
-      test::WaitFor([&] { return platform::Endpoint::Find(kServerWindowClass, {}, &pid); }, 30s));
-  EXPECT_TRUE(platform::NamedMutex::Exists(kServerInstanceMutex));
+  ASSERT_TRUE(test::WaitFor(
+      [&] { return platform::Endpoint::Find(protocol::kServerWindowClass, {}, &pid); }, 30s));
+  EXPECT_TRUE(platform::NamedMutex::Exists(protocol::kServerMutex));
   EXPECT_TRUE(EnsureServer());  // running: nothing more starts
   platform::TerminateProcess(pid);
 }

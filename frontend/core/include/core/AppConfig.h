@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/MainWindowLink.h"
+#include "protocol/Contract.h"
 
 namespace texavo {
 
@@ -27,7 +28,7 @@ class AppConfig {
   std::string sdVersion;
   std::string sfnVersion;
   int sdCount = 233;
-  int port = 17920;
+  int port = protocol::kDefaultPort;
   std::atomic<bool> serverReady{false};
   std::string commandLine;
   // Working set above which the driver restarts the server before a job;

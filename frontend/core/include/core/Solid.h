@@ -7,10 +7,6 @@
 
 namespace texavo {
 
-constexpr char kSolidArchiveName[] = "orrenPDF.qzip";
-constexpr char kServerExecutableName[] = "LumraOrrenPDF";
-constexpr char kServerWindowClass[] = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
-constexpr char kServerInstanceMutex[] = "{4BD6A316-01D3-46EC-89AA-3C3D0FA8FF00}";
 constexpr char kSolidMissingMessage[] = "组件缺失，请重新下载最新版本！";
 
 // Program folder + "/orrenPDF.qzip".
