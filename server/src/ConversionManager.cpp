@@ -7,6 +7,31 @@
 #include "ConvertStatus.h"
 #include "WriteLog.h"
 #include "converters/CreateConvertor.h"
+#include "protocol/Contract.h"
+
+namespace {
+
+// The worker's side of what a converter reports: progress and results go to
+// the job's status and the manager's table, cancel requests come from the
+// manager's command list.
+class JobReport final : public IConversionReport {
+ public:
+  JobReport(ConversionManager& manager, ConvertStatus& status)
+      : manager_(manager), status_(status) {}
+  int Progress() const override { return status_.Progress(); }
+  void SetProgress(int progress) override { status_.SetProgress(progress); }
+  bool CancelRequested() override { return manager_.IsCancelRequested(); }
+  void SetResult(const std::string& itemId, int code) override {
+    manager_.SetItemResult(itemId, code);
+    status_.SetErrorCode(code);
+  }
+
+ private:
+  ConversionManager& manager_;
+  ConvertStatus& status_;
+};
+
+}  // namespace
 
 std::string ConversionItem::NewId() {
   // Seeded once from the clock: items made within the same second still differ.
@@ -94,30 +119,30 @@ int ConversionManager::ConversionWorker(ConversionManager* manager) {
   }
   if (!data || data->kind == 2) return -1;
   manager->SetState(1);
-  g_ConvertStatus().SetJobStatus(1);
+  ConvertStatus& status = g_ConvertStatus();
+  status.SetJobStatus(protocol::kJobConverting);
   if (g_bCancel) return -1;
 
   const ConversionItem& item = data->item;
-  manager->SetItemResult(item.id, 200);
+  manager->SetItemResult(item.id, protocol::kResultInProgress);
+  JobReport report(*manager, status);
+  const ConversionOptions options = manager->Options();
   try {
-    if (const auto convertor = CreateConvertor(manager)) {
+    if (const auto convertor = CreateConvertor(options, &report)) {
       convertor->Convert(item, data->outPath);
     } else {
-      WriteLog("ConversionManager::ConversionWorker no convertor for docType=%d",
-               manager->Options().docType);
-      manager->SetItemResult(item.id, kNoConvertor);
-      g_ConvertStatus().SetErrorCode(kNoConvertor);
+      WriteLog("ConversionManager::ConversionWorker no convertor for docType=%d", options.docType);
+      report.SetResult(item.id, kNoConvertor);
     }
   } catch (const std::exception& e) {
     // Convert catches its own failures; this guards the factory.
     WriteLog("ConversionManager::ConversionWorker %s", e.what());
-    manager->SetItemResult(item.id, 2);
-    g_ConvertStatus().SetErrorCode(2);
+    report.SetResult(item.id, 2);
   }
   manager->SetState(2);
   // Free for the next job no later than the front end can see this one end:
   // it sends the next startConvert as soon as it reads job status 2.
   manager->busy_ = false;
-  g_ConvertStatus().SetJobStatus(2);
+  status.SetJobStatus(protocol::kJobEnded);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "ConvertStatus.h"
 
+#include "protocol/Contract.h"
+
 std::atomic<bool> g_bCancel{false};
 
 ConvertStatus& g_ConvertStatus() {
@@ -8,9 +10,9 @@ ConvertStatus& g_ConvertStatus() {
 }
 
 void ConvertStatus::Accept() {
-  errorCode_.store(301, std::memory_order_release);
+  errorCode_.store(protocol::kErrorJobAccepted, std::memory_order_release);
   progress_.store(0, std::memory_order_release);
-  jobStatus_.store(0, std::memory_order_release);
+  jobStatus_.store(protocol::kJobAccepted, std::memory_order_release);
 }
 
 ConvertStatusSnapshot ConvertStatus::Copy() const {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
-#include "ConversionManager.h"
 #include "Fixtures.h"
 #include "OoxmlPackage.h"
 #include "converters/CreateConvertor.h"
@@ -14,6 +14,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Keeps what a converter reports, in place of a running job.
+class RecordedReport : public IConversionReport {
+ public:
+  int Progress() const override { return progress; }
+  void SetProgress(int value) override { progress = value; }
+  bool CancelRequested() override { return false; }
+  void SetResult(const std::string& itemId, int code) override { results[itemId] = code; }
+
+  int progress = 0;
+  std::map<std::string, int> results;
+};
 
 class ServerConvertor : public ::testing::Test {
  protected:
@@ -31,15 +43,14 @@ class ServerConvertor : public ::testing::Test {
     ConversionOptions options;
     options.docType = docType;
     options.recMode = recMode;
-    manager_.SetOptions(options);
-    std::shared_ptr<CCovertor> convertor = CreateConvertor(&manager_);
+    std::shared_ptr<CCovertor> convertor = CreateConvertor(options, &report_);
     if (!convertor) return -1;
     ConversionItem item;
     item.id = std::to_string(++runs_);
     item.filePath = dir_ + "/memo.pdf";
     fs::create_directories(dir_ + "/out");
     convertor->Convert(item, dir_ + "/out");
-    return manager_.StatusTable().results.at(item.id);
+    return report_.results.at(item.id);
   }
   std::string Read(const std::string& name) {
     std::ifstream f(dir_ + "/out/" + name, std::ios::binary);
@@ -47,7 +58,7 @@ class ServerConvertor : public ::testing::Test {
   }
 
   std::string dir_;
-  ConversionManager manager_;
+  RecordedReport report_;
   int runs_ = 0;
 };
 

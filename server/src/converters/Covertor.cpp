@@ -8,12 +8,12 @@
 #include <ctime>
 #include <exception>
 
-#include "ConvertStatus.h"
 #include "WriteLog.h"
 #include "converters/CreateConvertor.h"
 #include "converters/ToolKit.h"
 #include "pdfsdk/PdfDocument.h"
 #include "pdfsdk/Status.h"
+#include "protocol/Contract.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ int CCovertor::ProgressFor(const std::string& description, int progress, int max
 }
 
 bool CCovertor::OnProgress(const std::string& description, int progress, int maxProgress) {
-  ConvertStatus& status = g_ConvertStatus();
-  status.SetProgress(ProgressFor(description, progress, maxProgress, status.Progress()));
-  return manager_ && manager_->IsCancelRequested();
+  if (!report_) return false;
+  report_->SetProgress(ProgressFor(description, progress, maxProgress, report_->Progress()));
+  return report_->CancelRequested();
 }
 
 bool CCovertor::CheckPageRange(const ConversionItem& item,
@@ -108,7 +108,7 @@ bool CCovertor::CheckPageRange(const ConversionItem& item,
 }
 
 void CCovertor::Convert(const ConversionItem& item, const std::string& outFolder) {
-  if (!manager_) return;
+  if (!report_) return;
   currentId_ = item.id;
   std::string workFolder;
   std::string workFile;
@@ -117,8 +117,7 @@ void CCovertor::Convert(const ConversionItem& item, const std::string& outFolder
     std::optional<PdfSdk::PageRange> range;
     if (!item.bConvertToPDF && !CheckPageRange(item, &range)) {
       WriteLog("CCovertor::Convert page range \"%s\" rejected", item.convertRange.c_str());
-      manager_->SetItemResult(item.id, 8);
-      g_ConvertStatus().SetErrorCode(8);
+      report_->SetResult(item.id, protocol::kErrorPageRangeRejected);
       return;
     }
     result = DoConvert(item.filePath, outFolder, item.passWord, range);
@@ -131,10 +130,9 @@ void CCovertor::Convert(const ConversionItem& item, const std::string& outFolder
   } catch (...) {
     result = 2;
   }
-  manager_->SetItemResult(item.id, result);
   if (!workFile.empty()) ::unlink(workFile.c_str());
   if (!workFolder.empty()) ::rmdir(workFolder.c_str());
-  g_ConvertStatus().SetErrorCode(result);
+  report_->SetResult(item.id, result);
 }
 
 int CCovertor::RetryOnWorkingCopy(const ConversionItem& item, const std::string& outFolder,
@@ -146,7 +144,7 @@ int CCovertor::RetryOnWorkingCopy(const ConversionItem& item, const std::string&
   ToolKit::Release();
   // A fresh converter for the copy: an SDK converter keeps every source ever
   // added to it, and would convert the damaged original again.
-  const auto retry = CreateConvertor(manager_);
+  const auto retry = CreateConvertor(options_, report_);
   if (!retry) return PdfSdk::StatusCode::NeedsRepair;
   retry->currentId_ = currentId_;
   WriteLog("CCovertor::Convert retrying on a working copy %s", workFile->c_str());

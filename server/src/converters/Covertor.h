@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "ConversionManager.h"
+#include "ConversionRecords.h"
+#include "converters/ConversionReport.h"
 #include "pdfsdk/PageRange.h"
 
 class CCovertor {
  public:
-  explicit CCovertor(ConversionManager* manager) : manager_(manager) {}
+  // report may be null for converters that only probe documents.
+  CCovertor(const ConversionOptions& options, IConversionReport* report)
+      : options_(options), report_(report) {}
   virtual ~CCovertor() = default;
   CCovertor(const CCovertor&) = delete;
   CCovertor& operator=(const CCovertor&) = delete;
@@ -20,8 +23,7 @@ class CCovertor {
                         const std::string& password,
                         const std::optional<PdfSdk::PageRange>& range) = 0;
 
-  // Converts the item, stores its result in the manager's status table and
-  // publishes it as the job's error code.
+  // Converts the item and reports its result.
   void Convert(const ConversionItem& item, const std::string& outFolder);
   // True when the item's range is usable; *range gets the parsed range (none
   // for an empty text: all pages).
@@ -40,7 +42,8 @@ class CCovertor {
                          int current);
 
  protected:
-  ConversionManager* manager_;  // null for converters that only probe documents
+  const ConversionOptions options_;
+  IConversionReport* report_;
   std::string currentId_;
 
  private:

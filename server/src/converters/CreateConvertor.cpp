@@ -7,35 +7,36 @@
 #include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2TextConvertor.h"
 #include "converters/TexavoConvertor.h"
+#include "protocol/Contract.h"
 
 namespace {
 
-using Maker = std::shared_ptr<CCovertor> (*)(ConversionManager*, const ConversionOptions&);
+using Maker = std::shared_ptr<CCovertor> (*)(const ConversionOptions&, IConversionReport*);
 
-// Each converter class takes (manager, options): it reads its own settings
+// Each converter class takes (options, report): it reads its own settings
 // (output kind, text recognition) from the options.
 template <typename Convertor>
-std::shared_ptr<CCovertor> Make(ConversionManager* manager, const ConversionOptions& options) {
-  return std::make_shared<Convertor>(manager, options);
+std::shared_ptr<CCovertor> Make(const ConversionOptions& options, IConversionReport* report) {
+  return std::make_shared<Convertor>(options, report);
 }
 
 // docType -> converter class; one line per kind.
 // clang-format off
 const std::map<int, Maker> kMakers = {
-    {0, Make<CTexavoConvertor>},
-    {1, Make<CTexavoConvertor>},
-    {2, Make<CPDF2TextConvertor>},
-    {3, Make<CPDF2HtmlConvertor>},
-    {4, Make<CPDF2ImageConvertor>},
-    {11, Make<CIMG2PDFConvertor>},
+    {protocol::kDocRtf, Make<CTexavoConvertor>},
+    {protocol::kDocDocx, Make<CTexavoConvertor>},
+    {protocol::kDocText, Make<CPDF2TextConvertor>},
+    {protocol::kDocHtml, Make<CPDF2HtmlConvertor>},
+    {protocol::kDocImages, Make<CPDF2ImageConvertor>},
+    {protocol::kDocImagesToPdf, Make<CIMG2PDFConvertor>},
 };
 // clang-format on
 
 }  // namespace
 
-std::shared_ptr<CCovertor> CreateConvertor(ConversionManager* manager) {
-  const ConversionOptions options = manager->Options();
+std::shared_ptr<CCovertor> CreateConvertor(const ConversionOptions& options,
+                                           IConversionReport* report) {
   const auto found = kMakers.find(options.docType);
   if (found == kMakers.end()) return nullptr;
-  return found->second(manager, options);
+  return found->second(options, report);
 }

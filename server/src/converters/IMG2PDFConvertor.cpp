@@ -3,14 +3,15 @@
 #include <exception>
 #include <vector>
 
-#include "ConvertStatus.h"
 #include "converters/ToolKit.h"
 #include "pdfsdk/Log.h"
 
 namespace {
 
-void OnMergeProgress(int done, int total, void* /*user*/) {
-  if (total > 0) g_ConvertStatus().SetProgress(static_cast<int>(done * 100.0 / total));
+void OnMergeProgress(int done, int total, void* report) {
+  if (total > 0 && report) {
+    static_cast<IConversionReport*>(report)->SetProgress(static_cast<int>(done * 100.0 / total));
+  }
 }
 
 std::vector<std::string> SplitAtBars(const std::string& text) {
@@ -25,8 +26,8 @@ std::vector<std::string> SplitAtBars(const std::string& text) {
 
 }  // namespace
 
-CIMG2PDFConvertor::CIMG2PDFConvertor(ConversionManager* manager, const ConversionOptions& options)
-    : CCovertor(manager), filepaths_(options.filepaths) {}
+CIMG2PDFConvertor::CIMG2PDFConvertor(const ConversionOptions& options, IConversionReport* report)
+    : CCovertor(options, report) {}
 
 std::string CIMG2PDFConvertor::OutputFile(const std::string& outFolder, const std::string& source) {
   const auto dot = source.find_last_of('.');
@@ -45,10 +46,10 @@ int CIMG2PDFConvertor::DoConvert(const std::string& source, const std::string& o
   try {
     marrowkit::IToolKit* kit = ToolKit::Get();
     if (!kit) return 3;
-    const std::vector<std::string> images = SplitAtBars(filepaths_);
+    const std::vector<std::string> images = SplitAtBars(options_.filepaths);
     const std::string output = OutputFile(outFolder, source);
     if (output.empty()) return 3;
-    const int rc = kit->MergeImages(images, output, OnMergeProgress, nullptr);
+    const int rc = kit->MergeImages(images, output, OnMergeProgress, report_);
     ToolKit::Release();
     return rc == 0 ? 0 : 3;
   } catch (const std::exception& e) {

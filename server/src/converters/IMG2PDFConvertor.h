@@ -5,7 +5,7 @@
 
 class CIMG2PDFConvertor : public virtual CCovertor {
  public:
-  CIMG2PDFConvertor(ConversionManager* manager, const ConversionOptions& options);
+  CIMG2PDFConvertor(const ConversionOptions& options, IConversionReport* report);
   int DoConvert(const std::string& source, const std::string& outFolder,
                 const std::string& password,
                 const std::optional<PdfSdk::PageRange>& range) override;
@@ -13,7 +13,4 @@ class CIMG2PDFConvertor : public virtual CCovertor {
   // outFolder + "/" + the source's base name + ".pdf"; empty when the source
   // has no extension or no folder.
   static std::string OutputFile(const std::string& outFolder, const std::string& source);
-
- private:
-  std::string filepaths_;
 };

@@ -1,7 +1,7 @@
 #include "converters/PDF2HtmlConvertor.h"
 
-CPDF2HtmlConvertor::CPDF2HtmlConvertor(ConversionManager* manager, const ConversionOptions& options)
-    : CCovertor(manager), CSdkConvertor(manager) {
+CPDF2HtmlConvertor::CPDF2HtmlConvertor(const ConversionOptions& options, IConversionReport* report)
+    : CCovertor(options, report), CSdkConvertor(options, report) {
   ConfigureTextRecovery(*this, options);
 }
 

@@ -5,7 +5,7 @@
 
 class CPDF2HtmlConvertor : public CSdkConvertor<PdfSdk::PdfToHtmlConverterBase> {
  public:
-  CPDF2HtmlConvertor(ConversionManager* manager, const ConversionOptions& options);
+  CPDF2HtmlConvertor(const ConversionOptions& options, IConversionReport* report);
   int DoConvert(const std::string& source, const std::string& outFolder,
                 const std::string& password,
                 const std::optional<PdfSdk::PageRange>& range) override;

@@ -4,10 +4,10 @@
 
 #include "pdfsdk/Path.h"
 
-CPDF2ImageConvertor::CPDF2ImageConvertor(ConversionManager* manager,
-                                         const ConversionOptions& options)
-    : CCovertor(manager),
-      CSdkConvertor(manager),
+CPDF2ImageConvertor::CPDF2ImageConvertor(const ConversionOptions& options,
+                                         IConversionReport* report)
+    : CCovertor(options, report),
+      CSdkConvertor(options, report),
       imageType_(options.imageType),
       imageConversionType_(options.imageConversionType) {}
 

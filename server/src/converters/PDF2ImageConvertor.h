@@ -7,7 +7,7 @@
 
 class CPDF2ImageConvertor : public CSdkConvertor<PdfSdk::PdfToImageConverterBase> {
  public:
-  CPDF2ImageConvertor(ConversionManager* manager, const ConversionOptions& options);
+  CPDF2ImageConvertor(const ConversionOptions& options, IConversionReport* report);
   int DoConvert(const std::string& source, const std::string& outFolder,
                 const std::string& password,
                 const std::optional<PdfSdk::PageRange>& range) override;

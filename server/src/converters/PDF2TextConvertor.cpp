@@ -1,7 +1,7 @@
 #include "converters/PDF2TextConvertor.h"
 
-CPDF2TextConvertor::CPDF2TextConvertor(ConversionManager* manager, const ConversionOptions& options)
-    : CCovertor(manager), CSdkConvertor(manager) {
+CPDF2TextConvertor::CPDF2TextConvertor(const ConversionOptions& options, IConversionReport* report)
+    : CCovertor(options, report), CSdkConvertor(options, report) {
   ConfigureTextRecovery(*this, options);
 }
 

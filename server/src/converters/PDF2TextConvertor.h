@@ -5,7 +5,7 @@
 
 class CPDF2TextConvertor : public CSdkConvertor<PdfSdk::PdfToTextConverterBase> {
  public:
-  CPDF2TextConvertor(ConversionManager* manager, const ConversionOptions& options);
+  CPDF2TextConvertor(const ConversionOptions& options, IConversionReport* report);
   int DoConvert(const std::string& source, const std::string& outFolder,
                 const std::string& password,
                 const std::optional<PdfSdk::PageRange>& range) override;

@@ -5,7 +5,6 @@
 #include <exception>
 #include <string>
 
-#include "ConversionManager.h"
 #include "converters/Covertor.h"
 #include "pdfsdk/Converter.h"
 #include "pdfsdk/Log.h"
@@ -14,7 +13,8 @@
 template <typename SdkBase>
 class CSdkConvertor : public SdkBase, public virtual CCovertor {
  protected:
-  explicit CSdkConvertor(ConversionManager* manager) : CCovertor(manager) {}
+  CSdkConvertor(const ConversionOptions& options, IConversionReport* report)
+      : CCovertor(options, report) {}
 
   void OnProgress(const PdfSdk::ProgressEventArgs& args) override {
     if (CCovertor::OnProgress(args.StatusDescription, args.Progress, args.MaxProgress)) {

@@ -1,8 +1,8 @@
 #include "converters/TexavoConvertor.h"
 
-CTexavoConvertor::CTexavoConvertor(ConversionManager* manager, const ConversionOptions& options)
-    : CCovertor(manager),
-      CSdkConvertor(manager),
+CTexavoConvertor::CTexavoConvertor(const ConversionOptions& options, IConversionReport* report)
+    : CCovertor(options, report),
+      CSdkConvertor(options, report),
       rtf_(options.docType == 0),
       reconstructionMode_(options.recMode == -1 ? 0 : options.recMode) {
   ConfigureTextRecovery(*this, options);

@@ -5,7 +5,7 @@
 
 class CTexavoConvertor : public CSdkConvertor<PdfSdk::PdfToWordConverterBase> {
  public:
-  CTexavoConvertor(ConversionManager* manager, const ConversionOptions& options);
+  CTexavoConvertor(const ConversionOptions& options, IConversionReport* report);
   int DoConvert(const std::string& source, const std::string& outFolder,
                 const std::string& password,
                 const std::optional<PdfSdk::PageRange>& range) override;
