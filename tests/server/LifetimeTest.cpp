@@ -45,9 +45,9 @@ TEST(Lifetime, CloseEndsTheServerWithExitCode0AndLogLinesHaveTheStampFormat) {
   for (int i = 0; i < 100 && server.Log().find("CSoapThread Start") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  ASSERT_TRUE(platform::Endpoint::SendClose(protocol::kServerWindowClass));
   EXPECT_EQ(server.WaitExit(server.Pid(), 5000), 0);
-  EXPECT_FALSE(platform::Endpoint::Find(kServerClass));
+  EXPECT_FALSE(platform::Endpoint::Find(protocol::kServerWindowClass));
 
   const std::string log = server.Log();
   const std::regex stamp(R"(\[\d{4}-\d{1,2}-\d{1,2} \d\d:\d\d:\d\d:\d{1,3}\])");
@@ -62,7 +62,7 @@ TEST(Lifetime, WithoutLogLibNothingIsLogged) {
   ServerHarness server;
   std::remove((server.Root() + "/data/LumraTexavo/Log/log.lib").c_str());
   ASSERT_TRUE(server.StartServing());
-  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  ASSERT_TRUE(platform::Endpoint::SendClose(protocol::kServerWindowClass));
   EXPECT_EQ(server.WaitExit(server.Pid(), 5000), 0);
   EXPECT_EQ(server.Log(), "");
 }
@@ -101,7 +101,7 @@ TEST(Lifetime, CloseEndsTheServerEvenWhileAHandlerIsStuck) {
         protocol::EncodeBase64(protocol::WriteBody(protocol::FileRequest{fifo, ""}), false), &out);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(platform::Endpoint::SendClose(kServerClass));
+  ASSERT_TRUE(platform::Endpoint::SendClose(protocol::kServerWindowClass));
   EXPECT_EQ(server.WaitExit(server.Pid(), 6000), 0);
   client.join();
 }

@@ -95,7 +95,7 @@ int ServerHarness::Start() {
 bool ServerHarness::WaitForEndpoint(int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
-    if (platform::Endpoint::Find(kServerClass)) return true;
+    if (platform::Endpoint::Find(protocol::kServerWindowClass)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -13,8 +13,8 @@
 
 #include "FreePort.h"
 #include "platform/NamedMutex.h"
+#include "protocol/Contract.h"
 
-inline constexpr const char* kServerClass = "LUMRATEXAVO14DJ787FH1-LumraOrrenPDF";
 
 class ServerHarness {
  public:

@@ -280,8 +280,7 @@ TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
   config.serverReady = false;
   // The server ends itself when no front end holds this mutex.
   bool existed = false;
-  auto frontEnd =
-      platform::NamedMutex::Create("{fp52ipz3799179-hzuk09k6960819IZTQST-UOVC}", &existed);
+  auto frontEnd = platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);
   ASSERT_TRUE(frontEnd);
   CheckSolid(archive);
   ASSERT_TRUE(test::WaitFor([&] { return config.serverReady.load(); }, 120s));
