@@ -1,6 +1,10 @@
-// The four operations, called by the generated dispatcher on the service
-// thread. Requests and answers are Base64 texts of JSON bodies; a missing
-// request element (null text) reads as an empty text.
+// The four operations, called by the generated dispatcher on the threads
+// that serve the connections. The handlers run one at a time, as on a single
+// service thread: the job state they share assumes it. Requests and answers
+// are Base64 texts of JSON bodies; a missing request element (null text) reads
+// as an empty text.
+#include <mutex>
+
 #include "ConversionManager.h"
 #include "ConvertStatus.h"
 #include "WriteLog.h"
@@ -10,6 +14,8 @@
 #include "soapH.h"
 
 namespace {
+
+std::mutex g_handlerMutex;
 
 std::string RequestText(const char* cReq) {
   return cReq ? protocol::DecodeBase64(cReq) : std::string();
@@ -23,6 +29,7 @@ int Answer(soap* ctx, const std::string& json, char*& sRes) {
 }  // namespace
 
 int ns2__getCountPage(soap* ctx, char* cReq, char*& sRes) {
+  const std::lock_guard<std::mutex> lock(g_handlerMutex);
   // An unreadable request goes on with an empty path, which answers an error.
   protocol::FileRequest request;
   protocol::ReadBody(RequestText(cReq), &request);
@@ -33,6 +40,7 @@ int ns2__getCountPage(soap* ctx, char* cReq, char*& sRes) {
 }
 
 int ns2__checkPassword(soap* ctx, char* cReq, char*& sRes) {
+  const std::lock_guard<std::mutex> lock(g_handlerMutex);
   protocol::FileRequest request;
   protocol::ReadBody(RequestText(cReq), &request);
   protocol::PasswordResponse response;
@@ -45,6 +53,7 @@ int ns2__checkPassword(soap* ctx, char* cReq, char*& sRes) {
 // An unreadable request starts nothing and leaves the status as it is; so does
 // a request while a job runs (the running job goes on).
 int ns2__startConvert(soap* ctx, char* cReq, char*& sRes) {
+  const std::lock_guard<std::mutex> lock(g_handlerMutex);
   sRes = soap_strdup(ctx, "");
   protocol::ConversionRequest request;
   if (!protocol::ReadBody(RequestText(cReq), &request)) {
@@ -79,6 +88,7 @@ int ns2__startConvert(soap* ctx, char* cReq, char*& sRes) {
 }
 
 int ns2__getConvertStatus(soap* ctx, char* /*cReq*/, char*& sRes) {
+  const std::lock_guard<std::mutex> lock(g_handlerMutex);
   const ConvertStatusSnapshot status = g_ConvertStatus().Copy();
   protocol::StatusResponse response;
   response.jobStatus = status.jobStatus;

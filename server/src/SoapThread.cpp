@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "ConversionManager.h"
@@ -29,6 +31,8 @@ CSoapThread::CSoapThread() {
   soap_.recv_timeout = 3;
   soap_.send_timeout = 3;
   soap_.accept_timeout = 3;
+  soap_.transfer_timeout = kRequestDeadlineSeconds;
+  soap_.recv_maxlength = kMaxRequestBytes;
   // A restarted server must not wait for the TIME_WAIT connections of the
   // previous one; Linux still refuses a port another socket listens on.
   soap_.bind_flags = SO_REUSEADDR;
@@ -66,6 +70,7 @@ int CSoapThread::Run() {
     if (!checkTexavo()) ShutdownForLostFrontEnd();
     if (!ServeOneConnection() && WaitStopEvent(10)) return 0;
   }
+  WaitForConnections();
   WriteLog("CSoapThread Finish");
   return 0;
 }
@@ -85,15 +90,106 @@ void CSoapThread::ShutdownForLostFrontEnd() {
 }
 
 bool CSoapThread::ServeOneConnection() {
-  if (!soap_valid_socket(soap_accept(&soap_))) return false;  // time-out, error or stop
-  if (PeerIsOwnUser()) {
-    soap_serve(&soap_);
-  } else {
-    soap_force_closesock(&soap_);
+  WaitForConnectionSlot();
+  if (!soap_valid_socket(soap_accept(&soap_))) {  // time-out, error or stop
+    ReleaseConnectionSlot();
+    return false;
   }
-  soap_destroy(&soap_);
-  soap_end(&soap_);
+  soap* connection = PeerIsOwnUser() ? soap_copy(&soap_) : nullptr;
+  if (connection == nullptr) {
+    soap_force_closesock(&soap_);
+    ReleaseConnectionSlot();
+    return true;
+  }
+  // The socket belongs to the copy from now on.
+  soap_.socket = SOAP_INVALID_SOCKET;
+  try {
+    std::thread([this, connection] {
+      ServeConnection(connection);
+      ReleaseConnectionSlot();
+    }).detach();
+  } catch (const std::system_error&) {
+    ServeConnection(connection);
+    ReleaseConnectionSlot();
+  }
   return true;
+}
+
+namespace {
+
+// The connection's socket stays open through soap_serve, so that a request the
+// toolkit gave up on can still be answered (AnswerCutOffRequest).
+int KeepSocketOpen(soap*, SOAP_SOCKET) { return SOAP_OK; }
+int KeepSocketUp(soap*, SOAP_SOCKET, int) { return SOAP_OK; }
+
+// The toolkit drops a request that breaks the deadline or the size cap without
+// a word (it counts as the end of input, or the request is left unread). The client gets a fault
+// instead; the rest of its request is read and thrown away until the deadline, so that it reaches
+// the answer rather than a reset connection.
+void AnswerCutOffRequest(SOAP_SOCKET socket, const std::string& reason) {
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+      "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+      "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>" +
+      reason + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  const std::string answer =
+      "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/xml; "
+      "charset=utf-8\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  if (::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+  ::shutdown(socket, SHUT_WR);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRequestDeadlineSeconds);
+  timeval wait{1, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char buffer[16384];
+  while (std::chrono::steady_clock::now() < end && ::recv(socket, buffer, sizeof buffer, 0) > 0) {
+  }
+}
+
+}  // namespace
+
+void CSoapThread::ServeConnection(soap* connection) {
+  const SOAP_SOCKET socket = connection->socket;
+  const int port = connection->port;
+  connection->fclosesocket = KeepSocketOpen;
+  connection->fshutdownsocket = KeepSocketUp;
+  const auto start = std::chrono::steady_clock::now();
+  soap_serve(connection);
+  const int error = connection->error;
+  if (error != SOAP_OK) {
+    const char** text = soap_faultstring(connection);
+    const char** detail = soap_faultdetail(connection);
+    std::string reason = std::string(text && *text ? *text : "") +
+                         (detail && *detail ? std::string(": ") + *detail : "");
+    if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(kRequestDeadlineSeconds)) {
+      reason = "the request did not arrive whole within " +
+               std::to_string(kRequestDeadlineSeconds) + " s";
+    }
+    WriteLog("CSoapThread request from port %d failed: error %d %s", port, error, reason.c_str());
+    // The toolkit answers its other errors with a fault of its own.
+    if (error == SOAP_EOF || error >= SOAP_STOP) AnswerCutOffRequest(socket, reason);
+  }
+  soap_destroy(connection);
+  soap_end(connection);
+  soap_free(connection);
+  ::close(socket);
+}
+
+void CSoapThread::WaitForConnectionSlot() {
+  std::unique_lock<std::mutex> lock(connectionsMutex_);
+  connectionsChanged_.wait(lock, [this] { return connections_ < kMaxConnections; });
+  ++connections_;
+}
+
+void CSoapThread::ReleaseConnectionSlot() {
+  std::lock_guard<std::mutex> lock(connectionsMutex_);
+  --connections_;
+  connectionsChanged_.notify_all();
+}
+
+void CSoapThread::WaitForConnections() {
+  std::unique_lock<std::mutex> lock(connectionsMutex_);
+  connectionsChanged_.wait(lock, [this] { return connections_ == 0; });
 }
 
 bool CSoapThread::PeerIsOwnUser() {

@@ -116,16 +116,23 @@ std::string ServerHarness::Log() const {
   return ReadFile(root_ + "/data/LumraTexavo/Log/OrrenConverter.txt");
 }
 
-std::string PostRaw(int port, const std::string& contentType, const std::string& body) {
+int ConnectLoopback(int port, int receiveTimeoutMs) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  timeval tv{10, 0};
+  timeval tv{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+std::string PostRaw(int port, const std::string& contentType, const std::string& body) {
+  const int fd = ConnectLoopback(port, 10000);
   std::string answer;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+  if (fd >= 0) {
     const std::string request = "POST / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
                                 "\r\nContent-Type: " + contentType +
                                 "\r\nContent-Length: " + std::to_string(body.size()) +
@@ -133,8 +140,8 @@ std::string PostRaw(int port, const std::string& contentType, const std::string&
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char buffer[4096];
     for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+    close(fd);
   }
-  close(fd);
   return answer;
 }
 

@@ -49,6 +49,9 @@ class ServerHarness {
 };
 
 using testsupport::FreeLoopbackPort;
+// A TCP connection to 127.0.0.1:port with that receive time-out; -1 when
+// refused.
+int ConnectLoopback(int port, int receiveTimeoutMs);
 // A raw HTTP POST of body to 127.0.0.1:port; the whole answer ("" when the
 // server closed the connection without one).
 std::string PostRaw(int port, const std::string& contentType, const std::string& body);

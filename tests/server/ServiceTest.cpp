@@ -1,12 +1,16 @@
 // The service against a real LumraOrrenPDF process over SOAP on loopback.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -124,6 +128,73 @@ TEST_F(Service, AHandlerSlowerThan3SecondsTimesTheClientOut) {
   close(fd);
   EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
   EXPECT_EQ(DecodeBase64(out), kStatusBeforeAnyJob);
+}
+
+// Sends an HTTP request head announcing a body of `length` bytes, then one byte
+// every `pause` until the server answers or closes; the answer.
+std::string TrickleRaw(int port, size_t length, std::chrono::milliseconds pause) {
+  const int fd = ConnectLoopback(port, 100);
+  std::string answer;
+  if (fd >= 0) {
+    const std::string head =
+        "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/xml\r\n"
+        "Content-Length: " +
+        std::to_string(length) + "\r\n\r\n<";
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto next = std::chrono::steady_clock::now() + pause;
+    while (std::chrono::steady_clock::now() < end) {
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n == 0) break;
+      if (n > 0) {
+        answer.append(buffer, n);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() >= next) {
+        if (send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+        next += pause;
+      }
+    }
+    close(fd);
+  }
+  return answer;
+}
+
+// A client that trickles its request is cut off at the deadline, and one that
+// sends more than the cap is refused; both get a fault and a log line, and
+// neither holds up the other clients meanwhile.
+TEST_F(Service, SlowAndOversizedRequestsGetFaultsWhileOthersAreServed) {
+  std::string slowAnswer;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread slow(
+      [&] { slowAnswer = TrickleRaw(server.Port(), 1000, std::chrono::milliseconds(2000)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::string oversized =
+      PostRaw(server.Port(), "text/xml; charset=utf-8",
+              Envelope11("<ns2:getCountPage><cReq>" + std::string(6u << 20, 'A') +
+                         "</cReq></ns2:getCountPage>"));
+  EXPECT_NE(oversized.find("Fault"), std::string::npos) << oversized.substr(0, 400);
+
+  std::string out;
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
+  EXPECT_EQ(DecodeBase64(out), kStatusBeforeAnyJob);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+
+  slow.join();
+  const auto slowTook = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(slowAnswer.find("Fault"), std::string::npos) << slowAnswer;
+  EXPECT_GE(slowTook, std::chrono::seconds(9));
+  EXPECT_LT(slowTook, std::chrono::seconds(20));
+  const std::string log = server.Log();
+  size_t failures = 0;
+  for (size_t at = log.find("failed: error"); at != std::string::npos;
+       at = log.find("failed: error", at + 1)) {
+    ++failures;
+  }
+  EXPECT_GE(failures, 2u) << log;
 }
 
 TEST_F(Service, PageCountAndPasswordOfAnEncryptedPdf) {
