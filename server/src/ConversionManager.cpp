@@ -5,8 +5,10 @@
 #include <random>
 
 #include "ConvertStatus.h"
+#include "JobJournal.h"
 #include "WriteLog.h"
 #include "converters/CreateConvertor.h"
+#include "converters/PDF2ImageConvertor.h"
 #include "protocol/Contract.h"
 
 namespace {
@@ -127,6 +129,11 @@ int ConversionManager::ConversionWorker(ConversionManager* manager) {
   manager->SetItemResult(item.id, protocol::kResultInProgress);
   JobReport report(*manager, status);
   const ConversionOptions options = manager->Options();
+  // Leftovers of a job whose server was killed, then where this one writes.
+  JobJournal& journal = JobJournal::Instance();
+  journal.Sweep();
+  journal.NoteOutputFolders(
+      {data->outPath, CPDF2ImageConvertor::ImageFolder(data->outPath, item.filePath)});
   try {
     if (const auto convertor = CreateConvertor(options, &report)) {
       convertor->Convert(item, data->outPath);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "JobJournal.h"
 #include "SoapThread.h"
 #include "WriteLog.h"
 #include "pdfsdk/Log.h"
@@ -63,6 +64,8 @@ int COrrenConverterApp::InitInstance() {
   }
 
   ReadConfig();
+  // What a killed predecessor left behind.
+  JobJournal::Instance().Sweep();
   // The SDK's own log lines go to the server's log.
   PdfSdk::SetLogSink([](const std::string& line) { WriteLog("%s", line.c_str()); });
   // The SDK and the tool library come from "plugins/sd" beside the executable:

@@ -145,6 +145,16 @@ class Installation:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def leftovers(inst):
+    """Temporary files and folders of ours anywhere in the test's folders."""
+    found = []
+    for folder, dirs, files in os.walk(inst.root):
+        for name in dirs + files:
+            if ".part" in name or name.startswith("texavo-word-"):
+                found.append(os.path.join(folder, name))
+    return found
+
+
 def result_lines(stdout):
     return [line for line in stdout.splitlines() if line.startswith(("OK   ", "FAIL "))]
 
@@ -320,6 +330,8 @@ class CliEndToEnd(unittest.TestCase):
                                      "was finished" % big)
         self.assertEqual(results[1], "OK   %s -> %s" % (small, os.path.join(inst.files, "small")))
         self.assertEqual(proc.returncode, 1, stderr)
+        # The new server swept what the killed job left behind.
+        self.assertEqual(leftovers(inst), [])
 
     def test_low_memory_limit_restarts_the_server_before_each_job(self):
         inst = self.inst

@@ -1,5 +1,7 @@
 // Unit tests of the server's pure rules.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "JobJournal.h"
 #include "OrrenConverterApp.h"
 #include "PeerCheck.h"
 #include "WriteLog.h"
@@ -114,5 +117,59 @@ TEST(WriteLog, OnlyWhileLogLibExistsOneStampedLinePerCall) {
       R"(\[[1-9]\d{3}-[1-9]\d?-[1-9]\d? \d\d:\d\d:\d\d:(0|[1-9]\d{0,2})\]CSoapThread Start\n)"
       R"(\[[^\]]+\]g_port = 18000\n)");
   EXPECT_TRUE(std::regex_match(text.str(), lines)) << text.str();
+  fs::remove_all(root);
+}
+
+// Leftovers of a killed job are removed; names that are not ours, and those of
+// a process still running, stay.
+TEST(JobJournal, SweepRemovesOnlyOurLeftoversOfEndedProcesses) {
+  const fs::path root = fs::temp_directory_path() / ("journal-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path out = root / "out";
+  const fs::path images = out / "report";
+  const fs::path temp = root / "tmp";
+  const fs::path copy = root / "src" / "1700000000-AbCdEf";
+  for (const fs::path& folder : {images, temp, copy}) fs::create_directories(folder);
+
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended);
+  const std::string alive = std::to_string(::getpid());
+  auto touch = [](const fs::path& path) { std::ofstream(path) << "x"; };
+  const std::vector<fs::path> gone = {out / (".report.docx." + dead + ".3.part"),
+                                      out / (".report.docx." + dead + ".3.part.Zx81Qa"),
+                                      images / (".report_7.png." + dead + ".12.part"),
+                                      temp / ("texavo-word-" + dead + "-Qw12Er"), copy};
+  const std::vector<fs::path> kept = {out / (".report.docx." + alive + ".4.part"),
+                                      out / ".notes.part",
+                                      out / "report.docx",
+                                      out / (".a.b." + dead + ".x.part"),
+                                      temp / ("texavo-word-" + alive + "-Ty34Ui"),
+                                      temp / "texavo-word-notapid-Op56As"};
+  for (const fs::path& path : gone) {
+    if (path.filename().string().find('.') == std::string::npos) {
+      fs::create_directories(path);
+      touch(path / "image.png");
+    } else {
+      touch(path);
+    }
+  }
+  for (const fs::path& path : kept) {
+    if (path.string().find("texavo-word-") != std::string::npos) {
+      fs::create_directories(path);
+    } else {
+      touch(path);
+    }
+  }
+
+  JobJournal journal((root / "jobs").string(), temp.string());
+  journal.NoteOutputFolders({out.string(), images.string()});
+  journal.NoteWorkingFolder(copy.string());
+  journal.Sweep();
+  for (const fs::path& path : gone) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(root / "jobs"));
   fs::remove_all(root);
 }

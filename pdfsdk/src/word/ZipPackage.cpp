@@ -51,7 +51,9 @@ int ZipPackage::Write(const std::string& path) {
 
 TempFolder::TempFolder() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/texavo-word-XXXXXX";
+  // The pid tells a later sweep whether the folder is still in use.
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/texavo-word-" +
+                        std::to_string(::getpid()) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 
+#include "JobJournal.h"
 #include "WriteLog.h"
 #include "converters/CreateConvertor.h"
 #include "converters/ToolKit.h"
@@ -162,6 +163,7 @@ bool PrepareCopy(const std::string& source, const std::string& password, std::st
   std::string folder =
       source.substr(0, separator + 1) + std::to_string(std::time(nullptr)) + "-XXXXXX";
   if (!::mkdtemp(folder.data())) return false;
+  JobJournal::Instance().NoteWorkingFolder(folder);
   const std::string target = folder + "/" + source.substr(separator + 1);
   if (kit->PrepareCopy(source, target, password) != 0) {
     ::unlink(target.c_str());
