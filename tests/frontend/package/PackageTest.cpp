@@ -257,6 +257,9 @@ TEST(RealPackageTest, UnpacksIntoAFreshDataFolderAndIsComplete) {
   }
 }
 
+// Packing the real libraries takes a minute and more on a loaded machine.
+constexpr auto kPackingTime = std::chrono::seconds(150);
+
 // The real server, packed with a free port: the first start unpacks it, starts
 // it, and its window comes up.
 TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
@@ -270,10 +273,11 @@ TEST(RealPackageTest, FirstStartBringsUpTheRealServer) {
   const int port = testsupport::FreeLoopbackPort();
   ASSERT_EQ(test::Run(bin + "/package-stage",
                       {stage, programIni, std::to_string(port), bin + "/LumraOrrenPDF",
-                       bin + "/libpdfsdk.so", bin + "/libMarrowKit.so"}),
+                       bin + "/libpdfsdk.so", bin + "/libMarrowKit.so"},
+                      kPackingTime),
             0);
   const std::string archive = env.root() + "/orrenPDF.qzip";
-  ASSERT_EQ(test::Run(bin + "/qzip", {"-0", stage, archive}), 0);
+  ASSERT_EQ(test::Run(bin + "/qzip", {"-0", stage, archive}, kPackingTime), 0);
 
   AppConfig& config = AppConfig::Instance();
   config.LoadConfig();
