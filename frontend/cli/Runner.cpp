@@ -14,14 +14,8 @@
 #include "Console.h"
 #include "ConsoleWindow.h"
 #include "Inputs.h"
-#include "core/AppConfig.h"
+#include "app/Application.h"
 #include "core/AsyncTask.h"
-#include "core/Log.h"
-#include "core/MonitorPsThread.h"
-#include "core/Solid.h"
-#include "platform/NamedMutex.h"
-#include "protocol/Contract.h"
-#include "protocol/SoapFunc.h"
 #include "utility/Helpers.h"
 
 namespace texavo::cli {
@@ -71,22 +65,6 @@ FileItem ItemFor(const Options& options, const Job& job, const std::string& outp
   return item;
 }
 
-void WaitUntilIdle(CAsyncTask& engine) {
-  while (engine.count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
-bool WaitForServerReady(Console& console) {
-  AppConfig& config = AppConfig::Instance();
-  if (config.serverReady) return true;
-  console.Message("unpacking the conversion server ...");
-  const auto deadline = std::chrono::steady_clock::now() + kUnpackWait;
-  while (!config.serverReady) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 }  // namespace
 
 int Run(const Options& options) {
@@ -128,38 +106,24 @@ int Run(const Options& options) {
     jobs.push_back(std::move(job));
   }
 
-  // Start-up as the window program does it.
-  AppConfig& config = AppConfig::Instance();
-  config.LoadConfig();
-  bool existed = false;
-  std::unique_ptr<platform::NamedMutex> frontEnd =
-      platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);
-  if (!frontEnd) {
+  // Start-up as the window program does it; several command lines may run
+  // beside each other and beside the window.
+  Application app([&console](const std::string& text) { console.Message(text); });
+  if (app.Initialize() == Application::Instance::kFailed) {
     console.Message("cannot create the front end's lock in the runtime folder");
     return 1;
   }
-  SetSolidMessageHook([&console](const std::string& text) { console.Message(text); });
-  CSoapFunc::SetLogSink([](const char* function, int line, const std::string& text) {
-    LogLine(kLogError, "ui", "soapfunc", line, function, "%s", text.c_str());
-  });
-  CheckSolid();
-  if (!WaitForServerReady(console)) {
-    console.Message("the conversion server could not be unpacked");
-    return 1;
-  }
-  CSoapFunc::SetPort(config.port);  // the unpacked package's port is known now
-  CMonitorPsThread monitor;
-  monitor.Start();
-
+  app.CheckServerPackage();
   CAsyncTask& engine = CAsyncTask::Instance();
   SolidTiming timing = engine.Timing();
   timing.silentLimitMs = kSilentLimitMs;
   engine.SetTiming(timing);
-  // The server binds its port a moment after it starts; waiting here spares
-  // the first page counts their retries.
-  engine.WaitSolid(nullptr);
+  if (!app.WaitForService(kUnpackWait)) {
+    console.Message("the conversion server could not be unpacked");
+    return 1;
+  }
   ConsoleWindow window(options, console, jobs);
-  config.mainWindow = &window;
+  app.AttachWindow(&window);
 
   // Page counts first (images to PDF has none) ...
   std::vector<size_t> counting;
@@ -180,7 +144,7 @@ int Run(const Options& options) {
     window.WaitDone(counting);
     // A task leaves the list just after its final notification, and a file
     // has one task at a time.
-    WaitUntilIdle(engine);
+    app.WaitForTasks();
   }
 
   // ... then the conversions, one after another in argument order.
@@ -218,9 +182,7 @@ int Run(const Options& options) {
     if (job.state == -1 && !job.reason.empty()) console.Result(window.ResultLine(job));
   }
 
-  WaitUntilIdle(engine);
-  config.mainWindow = nullptr;
-  monitor.monitorStop = true;
+  app.Shutdown();
 
   bool allSucceeded = true;
   for (const Job& job : jobs) {

@@ -1,0 +1,78 @@
+#include "app/Application.h"
+
+#include <thread>
+
+#include "core/AppConfig.h"
+#include "core/AsyncTask.h"
+#include "core/Log.h"
+#include "core/MonitorPsThread.h"
+#include "core/Solid.h"
+#include "platform/NamedMutex.h"
+#include "protocol/Contract.h"
+#include "protocol/SoapFunc.h"
+
+namespace texavo {
+
+Application::Application(MessageSink sink) : sink_(std::move(sink)) {
+  SetSolidMessageHook([this](const std::string& text) { ShowMessage(text); });
+  CSoapFunc::SetLogSink([](const char* function, int line, const std::string& text) {
+    LogLine(kLogError, "ui", "soapfunc", line, function, "%s", text.c_str());
+  });
+}
+
+Application::~Application() {
+  Shutdown();
+  SetSolidMessageHook({});
+}
+
+Application::Instance Application::Initialize() {
+  Config().LoadConfig();
+  bool existed = false;
+  frontEndMutex_ = platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);
+  if (!frontEndMutex_) return Instance::kFailed;
+  return existed ? Instance::kOtherRuns : Instance::kFirst;
+}
+
+void Application::CheckServerPackage() { CheckSolid(); }
+
+bool Application::WaitForService(std::chrono::milliseconds unpackLimit) {
+  AppConfig& config = Config();
+  if (!config.serverReady) {
+    ShowMessage("unpacking the conversion server ...");
+    const auto deadline = std::chrono::steady_clock::now() + unpackLimit;
+    while (!config.serverReady) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  CSoapFunc::SetPort(config.port);  // the unpacked package's port is known now
+  if (!monitor_) {
+    monitor_ = std::make_unique<CMonitorPsThread>();
+    monitor_->Start();
+  }
+  // The server binds its port a moment after it starts; waiting here spares
+  // the first calls their retries.
+  CAsyncTask::Instance().WaitSolid(nullptr);
+  return true;
+}
+
+void Application::WaitForTasks() {
+  const CAsyncTask& engine = CAsyncTask::Instance();
+  while (engine.count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void Application::Shutdown() {
+  WaitForTasks();
+  AttachWindow(nullptr);
+  if (monitor_) monitor_->monitorStop = true;
+}
+
+AppConfig& Application::Config() { return AppConfig::Instance(); }
+
+void Application::ShowMessage(const std::string& text) {
+  if (sink_) sink_(text);
+}
+
+void Application::AttachWindow(MainWindowLink* window) { Config().mainWindow = window; }
+
+}  // namespace texavo
