@@ -140,6 +140,12 @@ int PdfBuilder::AddImage(const TestImage& image) {
   return static_cast<int>(images_.size()) - 1;
 }
 
+std::string PdfBuilder::AddFont(const std::string& baseFont,
+                                const std::vector<std::uint8_t>& program, int flags) {
+  fonts_.push_back({baseFont, program, flags});
+  return "E" + std::to_string(fonts_.size());
+}
+
 std::string PdfBuilder::Bytes() const {
   // Objects: 1 catalog, 2 pages, 3-7 fonts, 8 CJK descendant, then each image
   // followed by its soft mask, then per page: page dictionary, content stream
@@ -179,7 +185,29 @@ std::string PdfBuilder::Bytes() const {
     if (!img.alpha.empty())
       objects.push_back(stream(imageDict(img, 1), std::string(img.alpha.begin(), img.alpha.end())));
   }
-  const std::string fonts = "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R >>";
+  std::string fonts = "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R";
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    const FontDef& f = fonts_[i];
+    const int fontObj = static_cast<int>(objects.size()) + 1;
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += " 500";
+    std::ostringstream d;
+    d << "<< /Type /FontDescriptor /FontName /" << f.baseFont << " /Flags " << f.flags
+      << " /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700"
+      << " /StemV 80";
+    if (!f.program.empty()) d << " /FontFile2 " << fontObj + 2 << " 0 R";
+    d << " >>";
+    objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /" + f.baseFont +
+                      " /FirstChar 32 /LastChar 126 /Widths [" + widths +
+                      " ] /Encoding /WinAnsiEncoding /FontDescriptor " +
+                      std::to_string(fontObj + 1) + " 0 R >>");
+    objects.push_back(d.str());
+    if (!f.program.empty())
+      objects.push_back(stream("/Length1 " + std::to_string(f.program.size()),
+                               std::string(f.program.begin(), f.program.end())));
+    fonts += " /E" + std::to_string(i + 1) + " " + std::to_string(fontObj) + " 0 R";
+  }
+  fonts += " >>";
   const auto xobjects = [&](const std::vector<int>& images, int firstForm, size_t forms) {
     std::string dict = "/XObject <<";
     for (int i : images)

@@ -68,6 +68,11 @@ class PdfBuilder {
   // An RGB image without a mask.
   int AddImage(int width, int height, const std::vector<std::uint8_t>& rgb);
   int AddImage(const TestImage& image);
+  // A simple TrueType font (WinAnsi, every character 500 units wide) named
+  // baseFont, with the descriptor flags given; program is embedded unless
+  // empty. Returns the resource name to draw text with.
+  std::string AddFont(const std::string& baseFont, const std::vector<std::uint8_t>& program,
+                      int flags = 32);
   // The file's bytes.
   std::string Bytes() const;
   void Save(const std::string& path) const;
@@ -75,6 +80,12 @@ class PdfBuilder {
  private:
   std::vector<Page> pages_;
   std::vector<TestImage> images_;
+  struct FontDef {
+    std::string baseFont;
+    std::vector<std::uint8_t> program;
+    int flags;
+  };
+  std::vector<FontDef> fonts_;
 };
 
 // A colourful RGB pattern.

@@ -7,6 +7,7 @@
 #include "layout/Analyse.h"
 #include "layout/Paragraphs.h"
 #include "model/FontNames.h"
+#include "word/FontTable.h"
 #include "word/WriterCommon.h"
 
 using namespace PdfSdk;
@@ -129,28 +130,87 @@ TEST(FontNames, NamesFromThePdfCannotBreakOutOfStyleSheetsOrFontTables) {
   EXPECT_EQ(Word::FontFamilyName("Noto Sans CJK SC"), "Noto Sans CJK SC");
 }
 
-TEST(FontNames, FamiliesAndStylesFromPostScriptNames) {
+TEST(FontNames, FamiliesClassesAndStyles) {
+  using Model::FontClass;
   struct Case {
     const char* name;
+    const char* program;  // family the embedded program names, "" when none
+    bool fixedPitch;      // descriptor flag
     const char* family;
+    FontClass fontClass;
     bool bold, italic, mono;
   } cases[] = {
-      {"TimesNewRomanPS-BoldItalicMT", "Times New Roman", true, true, false},
-      {"Helvetica-Oblique", "Arial", false, true, false},
-      {"ArialMT", "Arial", false, false, false},
-      {"CourierNewPSMT", "Courier New", false, false, true},
-      {"Calibri,Bold", "Calibri", true, false, false},
-      {"Boldini", "Boldini", false, false, false},
-      {"LiberationSerif-Italic", "Liberation Serif", false, true, false},
-      {"DejaVuSansMono", "DejaVu Sans Mono", false, false, true},
+      {"TimesNewRomanPS-BoldItalicMT", "", false, "Times New Roman", FontClass::Serif, true, true,
+       false},
+      {"Helvetica-Oblique", "", false, "Arial", FontClass::Sans, false, true, false},
+      {"ArialMT", "", false, "Arial", FontClass::Sans, false, false, false},
+      {"CourierNewPSMT", "", false, "Courier New", FontClass::Monospace, false, false, true},
+      {"Calibri,Bold", "", false, "Calibri", FontClass::Sans, true, false, false},
+      {"Boldini", "", false, "Boldini", FontClass::Sans, false, false, false},
+      {"LiberationSerif-Italic", "", false, "Liberation Serif", FontClass::Serif, false, true,
+       false},
+      {"DejaVuSansMono", "", false, "DejaVu Sans Mono", FontClass::Monospace, false, false, true},
+      // The program's family, whatever the PostScript name says.
+      {"QzxBody-Regular", "Foo Sans", false, "Foo Sans", FontClass::Sans, false, false, false},
+      {"WenQuanYiMicroHei", "WenQuanYi Micro Hei", false, "WenQuanYi Micro Hei", FontClass::Sans,
+       false, false, false},
+      // Without a program, the PostScript name stays one word.
+      {"FooBarBaz-Bold", "", false, "FooBarBaz", FontClass::Sans, true, false, false},
+      {"MinionPro-Regular", "MinionPro-Regular", false, "MinionPro", FontClass::Serif, false, false,
+       false},
+      // TeX and PostScript base families as the desktop families they stand for.
+      {"CMR10", "Computer Modern", false, "Times New Roman", FontClass::Serif, false, false, false},
+      {"CMBX12", "Computer Modern", false, "Times New Roman", FontClass::Serif, true, false, false},
+      {"CMTT10", "Computer Modern", false, "Courier New", FontClass::Monospace, false, false, true},
+      {"CMSS10", "Computer Modern", false, "Arial", FontClass::Sans, false, false, false},
+      {"LMMono10-Regular", "", false, "Courier New", FontClass::Monospace, false, false, true},
+      {"SFRM1000", "", false, "Times New Roman", FontClass::Serif, false, false, false},
+      {"NimbusRomNo9L-Regu", "", false, "Times New Roman", FontClass::Serif, false, false, false},
+      {"TeXGyrePagella-Bold", "TeX Gyre Pagella", false, "Palatino Linotype", FontClass::Serif,
+       true, false, false},
+      {"ZapfDingbats", "", false, "Wingdings", FontClass::Symbol, false, false, false},
+      // A fixed-pitch flag makes an unknown family monospaced, not a CJK one.
+      {"QzxCode", "Qzx Code", true, "Qzx Code", FontClass::Monospace, false, false, true},
+      {"SimSun", "", true, "SimSun", FontClass::Serif, false, false, true},
   };
   for (const Case& c : cases) {
-    const Model::Font f = Model::DescribeFont(c.name, false, false, false, false);
+    Model::FontFacts facts;
+    facts.name = c.name;
+    facts.programFamily = c.program;
+    facts.monospace = c.fixedPitch;
+    const Model::Font f = Model::DescribeFont(facts);
     EXPECT_EQ(f.family, c.family) << c.name;
+    EXPECT_EQ(f.fontClass, c.fontClass) << c.name;
     EXPECT_EQ(f.bold, c.bold) << c.name;
     EXPECT_EQ(f.italic, c.italic) << c.name;
     EXPECT_EQ(f.monospace, c.mono) << c.name;
+    EXPECT_EQ(f.panose.size(), 20u) << c.name;
   }
+}
+
+TEST(FontNames, EastAsianTextTakesAnEastAsianFamily) {
+  Word::FontTable fonts;
+  const std::string han = "\xE4\xB8\xAD\xE6\x96\x87", kana = "\xE3\x81\x8B\xE3\x81\xAA";
+  struct Case {
+    const char* family;
+    bool mono;
+    std::string text;
+    const char* eastAsian;
+  } cases[] = {
+      {"WenQuanYi Micro Hei", false, han, "WenQuanYi Micro Hei"},
+      {"Times New Roman", false, han, "SimSun"},
+      {"Courier New", true, han, "NSimSun"},
+      {"Times New Roman", false, kana, "MS Mincho"},
+      {"", false, han, "SimSun"},
+      {"Arial", false, "Latin text", "Arial"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fonts.EastAsian(c.family, c.mono, Word::ScriptOf(c.text)), c.eastAsian)
+        << c.family << " " << c.text;
+  // The family chosen for Chinese text carries the Chinese character set.
+  const Word::FontEntry* simsun = fonts.Find("SimSun");
+  ASSERT_NE(simsun, nullptr);
+  EXPECT_EQ(Word::CharsetOf(*simsun), 134);
 }
 
 TEST(ReadingOrder, ColumnsAreReadOneAfterTheOther) {

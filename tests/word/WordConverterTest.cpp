@@ -11,6 +11,7 @@
 #include "Fixtures.h"
 #include "OoxmlPackage.h"
 #include "PdfBuilder.h"
+#include "TrueTypeFont.h"
 #include "pdfsdk/Status.h"
 #include "pdfsdk/WordConverters.h"
 
@@ -404,6 +405,81 @@ TEST_F(StructureDocument, HtmlHasTheStructureAndImagesBeside) {
   EXPECT_NE(ReadFile(named.Path()).find("src=\"my%20report%20%231_files/image1.png\""),
             std::string::npos);
   EXPECT_TRUE(fs::exists(out / "my report #1_files/image1.png"));
+}
+
+// Fonts: the family a font program names, the class of every family in the
+// font tables, monospaced text kept monospaced.
+TEST(Fonts, FamiliesFromTheProgramWithTheirClassInEveryFormat) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string body =
+      pdf.AddFont("ABCDEF+QzxBody-Regular",
+                  testsupport::MinimalTrueType(
+                      {"Foo Sans", "QzxBody-Regular", {2, 11, 5, 3, 2, 0, 0, 0, 0, 4}}));
+  const std::string tex = pdf.AddFont("CMR10", {}, 34);
+  const std::string code = pdf.AddFont(
+      "GHIJKL+QzxCode", testsupport::MinimalTrueType({"Qzx Code", "QzxCode", {}, true}), 33);
+  testsupport::PdfBuilder::Page& page = pdf.AddPage();
+  page.Text(body.c_str(), 11, 72, 100, "Body text set in the embedded face.");
+  page.Text(tex.c_str(), 11, 72, 130, "Text set in a TeX roman face.");
+  page.Text(code.c_str(), 11, 72, 160, "int main() { return 0; }");
+  pdf.Save(dir / "fonts.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "fonts.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+  testsupport::ExpectSoundPackage(parts, "word/document.xml");
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  auto familyOf = [&](const std::string& text) {
+    for (const BodyItem& item : Body(doc))
+      if (item.text == text)
+        return std::string(
+            item.node.select_node(".//w:rFonts").node().attribute("w:ascii").value());
+    return std::string("(no such paragraph)");
+  };
+  EXPECT_EQ(familyOf("Body text set in the embedded face."), "Foo Sans");
+  EXPECT_EQ(familyOf("Text set in a TeX roman face."), "Times New Roman");
+  EXPECT_EQ(familyOf("int main() { return 0; }"), "Qzx Code");
+
+  pugi::xml_document table;
+  table.load_string(parts.at("word/fontTable.xml").c_str());
+  struct Expect {
+    const char* family;
+    const char* kind;
+    const char* pitch;
+    const char* panose;
+  } expects[] = {
+      {"Foo Sans", "swiss", "variable", "020B0503020000000004"},  // the program's own PANOSE
+      {"Times New Roman", "roman", "variable", "02020603050405020304"},
+      {"Qzx Code", "modern", "fixed", "02070309020205020404"},
+  };
+  for (const Expect& e : expects) {
+    pugi::xml_node font =
+        table.child("w:fonts").find_child_by_attribute("w:font", "w:name", e.family);
+    ASSERT_TRUE(font) << e.family;
+    EXPECT_STREQ(font.child("w:family").attribute("w:val").value(), e.kind) << e.family;
+    EXPECT_STREQ(font.child("w:pitch").attribute("w:val").value(), e.pitch) << e.family;
+    EXPECT_STREQ(font.child("w:panose1").attribute("w:val").value(), e.panose) << e.family;
+  }
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "fonts.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
+  for (const char* entry :
+       {"\\fswiss\\fcharset0\\fprq2{\\*\\panose 020B0503020000000004}Foo Sans;",
+        "\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;",
+        "\\fmodern\\fcharset0\\fprq1{\\*\\panose 02070309020205020404}Qzx Code;"})
+    EXPECT_NE(rtf.find(entry), std::string::npos) << entry;
+
+  Recording<PdfToHtmlConverterBase> html;
+  html.AddSourceFile(dir / "fonts.pdf");
+  html.SetOutputDirectory(dir.path());
+  html.Convert();
+  ASSERT_EQ(html.Status(), StatusCode::Success);
+  const std::string page1 = ReadFile(html.Path());
+  for (const char* family :
+       {"font-family:'Foo Sans',sans-serif", "font-family:'Times New Roman',serif",
+        "font-family:'Qzx Code',monospace"})
+    EXPECT_NE(page1.find(family), std::string::npos) << family;
 }
 
 class TextDocument : public ::testing::Test {

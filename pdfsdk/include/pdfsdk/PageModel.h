@@ -29,6 +29,10 @@ struct Rect {
   }
 };
 
+// The kind of face a font is, so a reader without the family can stand in
+// one of the same kind.
+enum class FontClass : std::uint8_t { Serif, Sans, Monospace, Symbol };
+
 struct Font {
   std::string name;    // as the PDF names it, subset prefix stripped
   std::string family;  // the family a word processor knows it by ("Times New Roman")
@@ -36,6 +40,8 @@ struct Font {
   bool italic = false;
   bool monospace = false;
   bool serif = false;
+  FontClass fontClass = FontClass::Serif;
+  std::string panose;  // PANOSE classification of the family, 20 hex digits
 };
 
 struct Char {

@@ -83,11 +83,33 @@ void HtmlWriter::CloseLists(size_t depth) {
   }
 }
 
+// The run's family, an East Asian one for East Asian text in a Latin family,
+// and the generic family of its class, so a browser without them keeps the
+// kind of face (monospaced text stays monospaced).
+std::string HtmlWriter::FontList(const TextStyle& style, const std::string& text) {
+  std::string list;
+  auto add = [&](const std::string& family) {
+    const std::string safe = Word::FontFamilyName(family);
+    if (safe.empty() || list.find("'" + safe + "'") != std::string::npos) return;
+    list += (list.empty() ? "'" : ",'") + safe + "'";
+  };
+  add(style.family);
+  const Word::CjkScript script = Word::ScriptOf(text);
+  if (script != Word::CjkScript::None) add(fonts_.EastAsian(style.family, style.monospace, script));
+  const Word::FontEntry* entry = fonts_.Find(style.family);
+  const Model::FontClass fontClass = style.monospace    ? Model::FontClass::Monospace
+                                     : entry != nullptr ? entry->fontClass
+                                                        : Model::FontClass::Serif;
+  static const char* const kGeneric[] = {"serif", "sans-serif", "monospace", ""};
+  const std::string generic = kGeneric[static_cast<int>(fontClass)];
+  if (!generic.empty()) list += (list.empty() ? "" : ",") + generic;
+  return list.empty() ? "serif" : list;
+}
+
 void HtmlWriter::Runs(const std::vector<Run>& runs) {
   for (const Run& r : runs) {
     std::string style = "font-size:" + Num(r.style.size) + "pt";
-    const std::string family = Word::FontFamilyName(r.style.family);
-    if (!family.empty()) style += ";font-family:'" + family + "'";
+    style += ";font-family:" + FontList(r.style, r.text);
     if (r.style.bold) style += ";font-weight:bold";
     if (r.style.italic) style += ";font-style:italic";
     if (r.style.underline || r.style.strike)
@@ -155,6 +177,7 @@ void HtmlWriter::Figure(const Layout::Figure& f, const Model::Page& page, float 
 
 void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   page_ = layout.number;
+  fonts_.Add(page);
   if (!begun_) {
     Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
           "</title>\n<style>\nbody{margin:0;background:#f4f4f4}\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/Layout.h"
+#include "word/FontTable.h"
 #include "word/WriterCommon.h"
 
 namespace PdfSdk::Html {
@@ -26,6 +27,7 @@ class HtmlWriter {
   void Write(const std::string& text);
   void Paragraph(const Layout::Paragraph& p, const char* tag);
   void Runs(const std::vector<Layout::Run>& runs);
+  std::string FontList(const Layout::TextStyle& style, const std::string& text);
   void Table(const Layout::Table& t);
   void Figure(const Layout::Figure& f, const Model::Page& page, float left);
   void CloseLists(size_t depth);
@@ -33,6 +35,7 @@ class HtmlWriter {
   std::FILE* out_;
   std::string html_;
   Word::HeadingRanks headings_;
+  Word::FontTable fonts_;
   int page_ = 0;
   ImageSaver saveImage_;
   std::vector<Layout::ListKind> lists_;  // open lists, outermost first

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "model/FontNames.h"
+#include "model/FontProgram.h"
 #include "model/GraphicsDevice.h"
 
 namespace PdfSdk::Model {
@@ -129,12 +129,7 @@ void CollectText(fz_context* ctx, const fz_stext_page* text, Page& page) {
   auto fontOf = [&](fz_font* font) -> std::uint16_t {
     auto it = fontIndex.find(font);
     if (it != fontIndex.end()) return it->second;
-    Font f = font == nullptr
-                 ? DescribeFont("", false, false, false, false)
-                 : DescribeFont(detail::StripSubsetPrefix(fz_font_name(ctx, font)),
-                                fz_font_is_bold(ctx, font), fz_font_is_italic(ctx, font),
-                                fz_font_is_monospaced(ctx, font), fz_font_is_serif(ctx, font));
-    page.fonts.push_back(std::move(f));
+    page.fonts.push_back(DescribeFont(ReadFontFacts(ctx, font)));
     const auto index = static_cast<std::uint16_t>(page.fonts.size() - 1);
     fontIndex.emplace(font, index);
     return index;

@@ -10,6 +10,7 @@
 
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
+#include "word/FontTable.h"
 #include "word/PackageParts.h"
 #include "word/WriterCommon.h"
 #include "word/ZipPackage.h"
@@ -119,6 +120,7 @@ class DocxWriter final : public DocumentWriter {
                          int page, int current);
   std::string Styles() const;
   std::string Numbering() const;
+  std::string Fonts() const;
 
   WriterOptions options_;
   std::string body_;
@@ -136,6 +138,7 @@ class DocxWriter final : public DocumentWriter {
   Margins pageMargins_;  // of the page being written
   std::vector<Running> headers_, footers_;
   HeadingRanks headings_;
+  FontTable fonts_;
   int pageNumber_ = 0;
   float bodySize_ = 0;
 };
@@ -152,6 +155,7 @@ int DocxWriter::RunningPart(std::vector<Running>& parts, const std::vector<Parag
 void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   pugi::xml_document frag;
   xml_node root = frag.append_child("body");
+  fonts_.Add(page);
   const Margins margins = MarginsOf(layout);
   bool breakBefore = started_ && !layout.continuesPrevious;
   pageNumber_ = layout.number;
@@ -324,10 +328,14 @@ void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& 
   if (text.empty()) return;
   xml_node r = Add(para, "w:r");
   xml_node rpr = Add(r, "w:rPr");
-  if (!s.family.empty()) {
+  const CjkScript script = ScriptOf(text);
+  if (!s.family.empty() || script != CjkScript::None) {
     xml_node f = Add(rpr, "w:rFonts");
-    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-      f.append_attribute(a) = s.family.c_str();
+    if (!s.family.empty())
+      for (const char* a : {"w:ascii", "w:hAnsi", "w:cs"}) f.append_attribute(a) = s.family.c_str();
+    f.append_attribute("w:eastAsia") = fonts_.EastAsian(s.family, s.monospace, script).c_str();
+    // Punctuation shared with Latin text takes the East Asian face too.
+    if (script != CjkScript::None) f.append_attribute("w:hint") = "eastAsia";
   }
   if (s.bold) Add(rpr, "w:b");
   if (s.italic) Add(rpr, "w:i");
@@ -686,6 +694,29 @@ std::string DocxWriter::Numbering() const {
   return Serialise(doc);
 }
 
+// The font table: for each family its class, pitch, character set and
+// PANOSE, by which a reader without the family picks one of the same kind.
+std::string DocxWriter::Fonts() const {
+  pugi::xml_document doc;
+  xml_node root = doc.append_child("w:fonts");
+  Declare(root);
+  for (const FontEntry& e : fonts_.Entries()) {
+    xml_node font = Add(root, "w:font");
+    font.append_attribute("w:name") = e.family.c_str();
+    Val(font, "w:panose1", e.panose.c_str());
+    char charset[3];
+    std::snprintf(charset, sizeof charset, "%02X", CharsetOf(e));
+    Val(font, "w:charset", charset);
+    const char* family = "roman";
+    if (e.fontClass == Model::FontClass::Sans) family = "swiss";
+    if (e.fontClass == Model::FontClass::Monospace) family = "modern";
+    if (e.fontClass == Model::FontClass::Symbol) family = "decorative";
+    Val(font, "w:family", family);
+    Val(font, "w:pitch", e.fontClass == Model::FontClass::Monospace ? "fixed" : "variable");
+  }
+  return Serialise(doc);
+}
+
 std::string DocxContentTypes(bool png, bool jpeg, size_t headers, size_t footers) {
   ContentTypeList types;
   if (png) types.defaults.emplace_back("png", "image/png");
@@ -698,6 +729,7 @@ std::string DocxContentTypes(bool png, bool jpeg, size_t headers, size_t footers
   over("/word/styles.xml", wml + "styles+xml");
   over("/word/numbering.xml", wml + "numbering+xml");
   over("/word/settings.xml", wml + "settings+xml");
+  over("/word/fontTable.xml", wml + "fontTable+xml");
   for (size_t i = 0; i <= headers; ++i)
     over("/word/header" + std::to_string(i) + ".xml", wml + "header+xml");
   for (size_t i = 0; i <= footers; ++i)
@@ -753,7 +785,8 @@ int DocxWriter::Finish(const std::string& path) {
   std::vector<Relationship> rels = {
       {"rIdStyles", std::string(kRelBase) + "styles", "styles.xml"},
       {"rIdNumbering", std::string(kRelBase) + "numbering", "numbering.xml"},
-      {"rIdSettings", std::string(kRelBase) + "settings", "settings.xml"}};
+      {"rIdSettings", std::string(kRelBase) + "settings", "settings.xml"},
+      {"rIdFonts", std::string(kRelBase) + "fontTable", "fontTable.xml"}};
   // Part 0 of each kind is empty; part i + 1 holds running header i.
   for (const char* kind : {"Header", "Footer"}) {
     const size_t count = kind[0] == 'H' ? headers_.size() : footers_.size();
@@ -778,6 +811,8 @@ int DocxWriter::Finish(const std::string& path) {
   for (size_t i = 0; i < footers_.size(); ++i)
     package_.AddText("word/footer" + std::to_string(i + 1) + ".xml",
                      HeaderFooterPart("w:ftr", &footers_[i].paragraphs, footers_[i].page));
+  // After the header and footer parts: their runs name fonts too.
+  package_.AddText("word/fontTable.xml", Fonts());
   package_.AddText("docProps/core.xml", CoreProperties(options_.title));
   package_.AddText("docProps/app.xml", AppProperties());
   for (const ImageRel& img : images_) package_.AddFile("word/" + img.target, img.stored);

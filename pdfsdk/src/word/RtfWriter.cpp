@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <map>
 
+#include "model/FontNames.h"
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
+#include "word/FontTable.h"
 #include "word/WriterCommon.h"
 
 namespace PdfSdk::Word {
@@ -93,6 +95,7 @@ class RtfWriter final : public DocumentWriter {
   WriterOptions options_;
   std::string body_;
   std::map<std::string, int> fonts_;
+  FontTable fontTable_;
   std::map<std::uint32_t, int> colors_;
   bool started_ = false;
   float width_ = 0, height_ = 0;
@@ -122,7 +125,11 @@ int RtfWriter::ColorIndex(std::uint32_t rgb) {
 }
 
 void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string& text) {
-  out += "{\\f" + std::to_string(FontIndex(s.family.empty() ? "Times New Roman" : s.family));
+  // East Asian text in a Latin family takes an East Asian family of its kind.
+  const CjkScript script = ScriptOf(text);
+  const std::string family =
+      script != CjkScript::None ? fontTable_.EastAsian(s.family, s.monospace, script) : s.family;
+  out += "{\\f" + std::to_string(FontIndex(family.empty() ? "Times New Roman" : family));
   out += "\\fs" + std::to_string(std::max(2, static_cast<int>(std::lround(s.size * 2))));
   if (s.bold) out += "\\b";
   if (s.italic) out += "\\i";
@@ -297,6 +304,7 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   std::string& out = body_;
   bool breakBefore = started_ && !layout.continuesPrevious;
   page_ = layout.number;
+  fontTable_.Add(page);
   // A running header or footer of its own starts a section, as a new page
   // size does; a page without one keeps the section's.
   const std::string headerKey = layout.header.empty() ? headerKey_ : RunningKey(layout.header);
@@ -366,7 +374,16 @@ int RtfWriter::Finish(const std::string& path) {
   std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
   if (fonts_.empty()) FontIndex("Times New Roman");
   for (const auto& [family, index] : fonts_) {
-    head += "{\\f" + std::to_string(index) + "\\fnil ";
+    // Class, character set, pitch and PANOSE let a reader without the family
+    // stand in one of the same kind.
+    FontEntry entry{family, Model::FontClass::Serif, Model::ClassPanose(Model::FontClass::Serif)};
+    for (const FontEntry& e : fontTable_.Entries())
+      if (e.family == family) entry = e;
+    static const char* const kKinds[] = {"\\froman", "\\fswiss", "\\fmodern", "\\ftech"};
+    head += "{\\f" + std::to_string(index) + kKinds[static_cast<int>(entry.fontClass)] +
+            "\\fcharset" + std::to_string(CharsetOf(entry)) + "\\fprq" +
+            (entry.fontClass == Model::FontClass::Monospace ? "1" : "2") + "{\\*\\panose " +
+            entry.panose + "}";
     AppendEscaped(head, FontFamilyName(family));
     head += ";}";
   }
