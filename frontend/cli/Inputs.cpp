@@ -1,7 +1,5 @@
 #include "Inputs.h"
 
-#include <strings.h>
-
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -14,31 +12,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kImageExtensions[] = {"png",  "jpg", "jpeg", "jpe", "jif",
-                                            "tiff", "tif", "bmp",  "dib", "rle",
-                                            "jpf",  "jpx", "jp2",  "j2k", "jpc"};
-
 std::string Absolute(const std::string& path) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
 }
 
-}  // namespace
-
 bool FitsMode(int mode, const std::string& path) {
-  const std::string name = FileNameOfPath(path);
-  const size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
-  if (mode == kModeImagesToPdf) {
-    for (const char* image : kImageExtensions) {
-      if (strcasecmp(image, extension.c_str()) == 0) return true;
-    }
-    return false;
-  }
-  return mode >= kModeWord && mode <= kModeExtractImages &&
-         strcasecmp(extension.c_str(), "pdf") == 0;
+  return SourceFitsMode(mode, FileNameOfPath(path));
 }
+
+}  // namespace
 
 std::vector<Input> ExpandInputs(int mode, const std::vector<std::string>& arguments) {
   std::vector<Input> inputs;
@@ -61,8 +45,9 @@ std::vector<Input> ExpandInputs(int mode, const std::vector<std::string>& argume
     } else if (!fs::is_regular_file(status)) {
       add(path, "not a regular file");
     } else if (!FitsMode(mode, path)) {
-      add(path, mode == kModeImagesToPdf ? "not an image this mode takes"
-                                         : "not a PDF file (this mode takes .pdf)");
+      const ModeRow* row = FindMode(mode);
+      add(path, row && row->inputs == SourceKind::kImage ? "not an image this mode takes"
+                                                         : "not a PDF file (this mode takes .pdf)");
     } else {
       add(path, "");
     }

@@ -10,10 +10,6 @@ struct Input {
   std::string reason;  // why it cannot be converted; "" when it can
 };
 
-// Whether the extension of path (the text after its last ".") is one the
-// mode takes, compared without case.
-bool FitsMode(int mode, const std::string& path);
-
 // Each argument in order: a file as it is (with a reason when it does not
 // exist or does not fit the mode), a folder as the files below it that fit the
 // mode, in name order. A file named twice is listed once.

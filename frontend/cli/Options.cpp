@@ -8,27 +8,28 @@
 namespace texavo::cli {
 namespace {
 
-struct Name {
-  const char* text;
-  int value;
-};
+bool NameIs(const char* name, const std::string& text) {
+  return name != nullptr && strcasecmp(name, text.c_str()) == 0;
+}
 
-constexpr Name kModes[] = {{"word", kModeWord},           {"excel", kModeExcel},
-                           {"ppt", kModePowerPoint},      {"images", kModeImages},
-                           {"img2pdf", kModeImagesToPdf}, {"extract", kModeExtractImages}};
-
-constexpr Name kFormats[] = {{"docx", kFormatDocx}, {"rtf", kFormatRtf},   {"xlsx", kFormatXlsx},
-                             {"xml", kFormatXml},   {"pptx", kFormatPptx}, {"bmp", kFormatBmp},
-                             {"jpeg", kFormatJpeg}, {"jpg", kFormatJpeg},  {"png", kFormatPng},
-                             {"tif", kFormatTif},   {"tiff", kFormatTif},  {"gif", kFormatGif},
-                             {"pdf", kFormatPdf}};
-
-template <size_t N>
-int Lookup(const Name (&names)[N], const std::string& text) {
-  for (const Name& name : names) {
-    if (strcasecmp(name.text, text.c_str()) == 0) return name.value;
+// "  word    (101)  PDF to Word             --format docx (default), rtf"
+std::string ModeLines() {
+  std::string lines;
+  for (const ModeRow& mode : Modes()) {
+    std::string line = "  " + std::string(mode.cliName);
+    line.resize(10, ' ');
+    line += "(" + std::to_string(mode.mode) + ")  " + mode.title;
+    line.resize(41, ' ');
+    const char* separator = "--format ";
+    for (const FormatRow& format : Formats()) {
+      if (format.mode != mode.mode) continue;
+      line += separator + std::string(format.cliName);
+      if (format.formatId == DefaultFormat(mode.mode)) line += " (default)";
+      separator = ", ";
+    }
+    lines += line + "\n";
   }
-  return 0;
+  return lines;
 }
 
 }  // namespace
@@ -36,50 +37,32 @@ int Lookup(const Name (&names)[N], const std::string& text) {
 int ModeFromText(const std::string& text) {
   if (text.size() == 3 && text.find_first_not_of("0123456789") == std::string::npos) {
     const int code = std::stoi(text);
-    return code >= kModeWord && code <= kModeExtractImages ? code : 0;
+    return FindMode(code) ? code : 0;
   }
-  return Lookup(kModes, text);
+  for (const ModeRow& mode : Modes()) {
+    if (NameIs(mode.cliName, text)) return mode.mode;
+  }
+  return 0;
 }
 
 int FormatFromText(const std::string& text) {
   std::string name = text;
   if (!name.empty() && name[0] == '.') name.erase(0, 1);
-  return Lookup(kFormats, name);
-}
-
-int DefaultFormat(int mode) {
-  switch (mode) {
-    case kModeWord:
-      return kFormatDocx;
-    case kModeExcel:
-      return kFormatXlsx;
-    case kModePowerPoint:
-      return kFormatPptx;
-    case kModeImages:
-      return kFormatPng;
-    case kModeImagesToPdf:
-      return kFormatPdf;
-    case kModeExtractImages:
-      return kFormatPng;
-    default:
-      return 0;
+  for (const FormatRow& format : Formats()) {
+    if (NameIs(format.cliName, name) || NameIs(format.cliAlias, name)) return format.formatId;
   }
+  return 0;
 }
 
 std::string HelpText() {
-  return "Usage: texavo-convert --mode MODE [options] FILE|FOLDER...\n"
-         "\n"
-         "Converts PDF files (or, with --mode img2pdf, images) through the LumraTexavo\n"
-         "conversion server. A folder stands for the files in it (and its sub-folders)\n"
-         "that the mode takes.\n"
-         "\n"
-         "Modes (--mode, -m):\n"
-         "  word    (101)  PDF to Word         --format docx (default) or rtf\n"
-         "  excel   (102)  PDF to Excel        --format xlsx (default) or xml\n"
-         "  ppt     (103)  PDF to PowerPoint   --format pptx\n"
-         "  images  (104)  one image per page  --format png (default), jpeg, bmp, tif, gif\n"
-         "  img2pdf (105)  images to one PDF   --format pdf\n"
-         "  extract (106)  the images inside a PDF, as png\n"
+  return std::string(
+             "Usage: texavo-convert --mode MODE [options] FILE|FOLDER...\n"
+             "\n"
+             "Converts PDF files (or, with --mode img2pdf, images) through the LumraTexavo\n"
+             "conversion server. A folder stands for the files in it (and its sub-folders)\n"
+             "that the mode takes.\n"
+             "\n") +
+         "Modes (--mode, -m):\n" + ModeLines() +
          "\n"
          "Options:\n"
          "  -m, --mode MODE       conversion mode (required)\n"

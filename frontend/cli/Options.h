@@ -27,8 +27,6 @@ int ModeFromText(const std::string& text);
 // "docx" ... "pdf" (case-insensitive, "jpg" and "tiff" too) -> the format id;
 // 0 when unknown.
 int FormatFromText(const std::string& text);
-// The format a mode uses when none is given.
-int DefaultFormat(int mode);
 
 std::string HelpText();
 

@@ -12,6 +12,7 @@
 #include "core/OutputNaming.h"
 #include "core/Usage.h"
 #include "protocol/Base64.h"
+#include "protocol/Contract.h"
 #include "protocol/Messages.h"
 #include "protocol/SoapFunc.h"
 #include "utility/Helpers.h"
@@ -70,8 +71,8 @@ protocol::ConversionRequest BuildRequest(const FileItem& item, const OutputName&
   request.convertRange = item.convertRange;
   request.outPath = out.folder;
   request.docType = ConversionCode(item.docType, item.formatId);
-  if (request.docType == 4) {
-    request.imageConversionType = item.docType == kModeImages ? 1 : 0;
+  if (request.docType == protocol::kDocImages) {
+    request.imageConversionType = ImageConversionTypeOf(item.docType, item.formatId);
     request.imageType = ImageTypeOf(item.formatId);
   }
   request.filepaths = JoinPaths(item.filePaths);

@@ -1,37 +1,13 @@
 #pragma once
-// The records of the task engine: a conversion-list entry, a task, its states,
-// and the tables of conversion modes and output formats.
+// The records of the task engine: a conversion-list entry, a task and its
+// states. Modes and formats are in core/Formats.h.
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "core/Formats.h"
+
 namespace texavo {
-
-// Conversion modes, carried in FileItem::docType and on the command line.
-enum ConvertMode {
-  kModeNone = 100,
-  kModeWord = 101,
-  kModeExcel = 102,
-  kModePowerPoint = 103,
-  kModeImages = 104,         // one image per page, into a folder
-  kModeImagesToPdf = 105,    // every image of FileItem::filePaths into one PDF
-  kModeExtractImages = 106,  // the images held by a PDF, into a folder
-};
-
-// Output formats: the command ids of the format menu.
-enum OutputFormat {
-  kFormatDocx = 411,
-  kFormatRtf = 412,
-  kFormatXlsx = 413,
-  kFormatXml = 414,
-  kFormatPptx = 415,
-  kFormatBmp = 416,
-  kFormatJpeg = 417,
-  kFormatPng = 418,
-  kFormatTif = 419,
-  kFormatGif = 420,
-  kFormatPdf = 421,
-};
 
 enum TaskKind { kTaskPageCount = 1, kTaskConvert = 2 };
 
@@ -92,14 +68,5 @@ struct Task {
 inline bool IsIntermediateState(int state) {
   return state == TaskServiceStarting || state == TaskNeedPassword;
 }
-
-// ".docx" ... ".pdf" (".jpeg" for 417); "" for an unknown id.
-const char* FormatExtension(int formatId);
-// Whether formatId is one of the formats of the mode.
-bool FormatAllowed(int docType, int formatId);
-// The server's conversion code ("docType" of the conversion request).
-int ConversionCode(int docType, int formatId);
-// The server's image output type for formats 416-420, else 0.
-int ImageTypeOf(int formatId);
 
 }  // namespace texavo
