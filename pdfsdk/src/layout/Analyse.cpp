@@ -61,6 +61,7 @@ Table MakeTable(const TableGrid& grid, const Model::Page& page, float bodySize) 
   t.xs = grid.xs;
   t.ys = grid.ys;
   t.ruled = grid.ruled;
+  t.headingRows = grid.headingRows;
   for (const CellArea& area : grid.cells) {
     Cell cell;
     cell.row = area.row;
@@ -68,6 +69,7 @@ Table MakeTable(const TableGrid& grid, const Model::Page& page, float bodySize) 
     cell.rowSpan = area.rowSpan;
     cell.colSpan = area.colSpan;
     cell.fill = area.fill;
+    cell.borders = area.borders;
     cell.box = {grid.xs[area.col], grid.ys[area.row], grid.xs[area.col + area.colSpan],
                 grid.ys[area.row + area.rowSpan]};
     Region region{cell.box.x0, cell.box.x1, bodySize, true};
@@ -154,13 +156,12 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   stats.Add(body);
   const float bodySize = stats.BodySize();
 
-  std::vector<TableGrid> grids = FindRuledTables(page, body);
+  std::vector<TableGrid> grids = FindTables(page, body).tables;
   {
-    std::vector<Rect> ruled;
-    for (const TableGrid& g : grids) ruled.push_back(g.Box());
-    MarkRuledText(page, ruled, body);
+    std::vector<Rect> boxes;
+    for (const TableGrid& g : grids) boxes.push_back(g.Box());
+    MarkRuledText(page, boxes, body);
   }
-  for (TableGrid& g : FindTextTables(page, body)) grids.push_back(std::move(g));
 
   std::vector<FlowItem> items;
   for (size_t i = 0; i < body.size(); ++i) items.push_back({FlowItem::Kind::Line, i, body[i].box});

@@ -83,6 +83,7 @@ struct Cell {
   Rect box;
   std::vector<Paragraph> paragraphs;
   std::uint32_t fill = 0xFFFFFFFF;  // background, 0xFFFFFFFF for none
+  std::uint8_t borders = 0;         // edges drawn as rules: 1 top, 2 bottom, 4 left, 8 right
 };
 
 struct Table {
@@ -91,6 +92,7 @@ struct Table {
   std::vector<Cell> cells;      // one per merged area, in row-major order of anchors
   bool ruled = false;           // drawn with lines: the writers draw borders
   bool repeatsHeading = false;  // the first row came again on the next page
+  int headingRows = 0;          // rows of column headings at the top
   int Rows() const { return static_cast<int>(ys.size()) - 1; }
   int Columns() const { return static_cast<int>(xs.size()) - 1; }
 };

@@ -1,5 +1,6 @@
 #include "layout/PageJoiner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layout/Paragraphs.h"
@@ -7,11 +8,20 @@
 namespace PdfSdk::Layout {
 namespace {
 
-// A table that goes on at the top of the next page has the same columns.
+// A table that goes on at the top of the next page has the same columns: as
+// many, at about the same places. Columns read from the text move with the
+// widest value and the headings on each page, by up to half a column.
 bool SameColumns(const Table& a, const Table& b) {
   if (a.ruled != b.ruled || a.xs.size() != b.xs.size()) return false;
-  for (size_t i = 0; i < a.xs.size(); ++i)
-    if (std::fabs(a.xs[i] - b.xs[i]) > 3) return false;
+  const size_t n = a.xs.size();
+  for (size_t i = 0; i < n; ++i) {
+    float slack = 3;
+    if (!a.ruled) {
+      const size_t l = std::max<size_t>(i, 1), r = std::min(i + 1, n - 1);
+      slack = std::max(3.f, 0.5f * std::min(a.xs[l] - a.xs[l - 1], a.xs[r] - a.xs[r - 1]));
+    }
+    if (std::fabs(a.xs[i] - b.xs[i]) > slack) return false;
+  }
   return true;
 }
 

@@ -3,65 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
+
+#include "layout/Paragraphs.h"
+#include "layout/TableRules.h"
+#include "layout/TableText.h"
 
 namespace PdfSdk::Layout {
 namespace {
 
-constexpr float kTol = 2.5f;  // how far apart lines may be and still meet
-
-struct Segment {
-  float pos;   // y of a horizontal rule, x of a vertical one
-  float a, b;  // its extent along the other axis
-  std::uint32_t color;
-};
-
-// Joins collinear pieces (borders drawn cell by cell) into whole rules.
-std::vector<Segment> Collinear(std::vector<Segment> segs) {
-  std::sort(segs.begin(), segs.end(), [](const Segment& l, const Segment& r) {
-    return std::fabs(l.pos - r.pos) > kTol / 2 ? l.pos < r.pos : l.a < r.a;
-  });
-  std::vector<Segment> out;
-  for (const Segment& s : segs) {
-    if (!out.empty() && std::fabs(out.back().pos - s.pos) <= kTol / 2 &&
-        s.a <= out.back().b + kTol) {
-      out.back().b = std::max(out.back().b, s.b);
-      continue;
-    }
-    out.push_back(s);
-  }
-  return out;
-}
-
-struct UnionFind {
-  std::vector<int> parent;
-  explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-  int Find(int x) { return parent[x] == x ? x : parent[x] = Find(parent[x]); }
-  void Join(int a, int b) { parent[Find(a)] = Find(b); }
-};
-
-std::vector<float> Cluster(std::vector<float> values) {
-  std::sort(values.begin(), values.end());
-  std::vector<float> out;
-  std::vector<float> group;
-  auto flush = [&] {
-    if (!group.empty())
-      out.push_back(std::accumulate(group.begin(), group.end(), 0.f) / group.size());
-    group.clear();
-  };
-  for (float v : values) {
-    if (!group.empty() && v - group.back() > kTol) flush();
-    group.push_back(v);
-  }
-  flush();
-  return out;
-}
-
-bool Covers(const std::vector<Segment>& segs, float pos, float at) {
-  for (const Segment& s : segs)
-    if (std::fabs(s.pos - pos) <= kTol && s.a - kTol <= at && at <= s.b + kTol) return true;
-  return false;
-}
+constexpr float kTol = kRuleTolerance;
 
 // Index of the interval of bounds that holds v, or -1.
 int Slot(const std::vector<float>& bounds, float v) {
@@ -71,10 +21,44 @@ int Slot(const std::vector<float>& bounds, float v) {
   return std::min(i, static_cast<int>(bounds.size()) - 2);
 }
 
+// A grid with the cell that covers each of its positions.
+struct Built {
+  TableGrid grid;
+  std::vector<int> owner;  // row * columns + column -> index into grid.cells
+};
+
+void AddCell(Built& b, int row, int col, int rowSpan, int colSpan) {
+  const int cols = static_cast<int>(b.grid.xs.size()) - 1;
+  const int index = static_cast<int>(b.grid.cells.size());
+  CellArea cell;
+  cell.row = row;
+  cell.col = col;
+  cell.rowSpan = rowSpan;
+  cell.colSpan = colSpan;
+  b.grid.cells.push_back(std::move(cell));
+  for (int r = row; r < row + rowSpan; ++r)
+    for (int c = col; c < col + colSpan; ++c) b.owner[r * cols + c] = index;
+}
+
+// Top to bottom; pieces of one baseline left to right.
+void SortLines(std::vector<Line>& lines) {
+  std::sort(lines.begin(), lines.end(),
+            [](const Line& a, const Line& b) { return a.baseline < b.baseline; });
+  for (size_t i = 0; i < lines.size();) {
+    size_t j = i + 1;
+    while (j < lines.size() && lines[j].baseline - lines[j - 1].baseline < 0.3f * lines[j].size)
+      ++j;
+    std::sort(lines.begin() + static_cast<std::ptrdiff_t>(i),
+              lines.begin() + static_cast<std::ptrdiff_t>(j),
+              [](const Line& a, const Line& b) { return a.box.x0 < b.box.x0; });
+    i = j;
+  }
+}
+
 // Hands the characters of lines that fall inside the grid to its cells; what
 // stays outside remains a line of the page.
-void Distribute(const Model::Page& page, TableGrid& grid, const std::vector<int>& owner,
-                std::vector<Line>& lines) {
+void Distribute(const Model::Page& page, Built& built, std::vector<Line>& lines) {
+  TableGrid& grid = built.grid;
   const int cols = static_cast<int>(grid.xs.size()) - 1;
   const Rect box = grid.Box();
   std::vector<Line> rest;
@@ -86,14 +70,14 @@ void Distribute(const Model::Page& page, TableGrid& grid, const std::vector<int>
     }
     std::map<int, Line> parts;  // cell -> its piece of this line
     Line outside;
+    const int row = Slot(grid.ys, cy);
     for (const LChar& c : line.chars) {
       const int col = Slot(grid.xs, c.box.CenterX());
-      const int row = Slot(grid.ys, cy);
       if (col < 0 || row < 0) {
         outside.chars.push_back(c);
         continue;
       }
-      parts[owner[row * cols + col]].chars.push_back(c);
+      parts[built.owner[row * cols + col]].chars.push_back(c);
     }
     for (auto& [cell, part] : parts) {
       RefreshLine(part, page);
@@ -103,289 +87,431 @@ void Distribute(const Model::Page& page, TableGrid& grid, const std::vector<int>
     if (!outside.chars.empty()) rest.push_back(std::move(outside));
   }
   lines = std::move(rest);
-  for (CellArea& cell : grid.cells)
-    std::sort(cell.lines.begin(), cell.lines.end(),
-              [](const Line& a, const Line& b) { return a.baseline < b.baseline; });
+  for (CellArea& cell : grid.cells) SortLines(cell.lines);
 }
 
-// Builds the merged cells of a grid from which of its inner borders are drawn.
-bool BuildRuledGrid(const std::vector<Segment>& hs, const std::vector<Segment>& vs, TableGrid& grid,
-                    std::vector<int>& owner) {
-  const int rows = static_cast<int>(grid.ys.size()) - 1;
-  const int cols = static_cast<int>(grid.xs.size()) - 1;
-  if (rows < 1 || cols < 1 || rows * cols < 2) return false;
-  owner.assign(rows * cols, -1);
-  auto vBorder = [&](int r, int c) {  // border left of column c in row r
-    return Covers(vs, grid.xs[c], (grid.ys[r] + grid.ys[r + 1]) / 2);
-  };
-  auto hBorder = [&](int r, int c) {  // border above row r in column c
-    return Covers(hs, grid.ys[r], (grid.xs[c] + grid.xs[c + 1]) / 2);
-  };
+// The merged cells of a full grid, from which of its inner borders are drawn.
+Built RuledGrid(const Frame& frame, std::vector<float> xs, std::vector<float> ys) {
+  Built b;
+  b.grid.xs = std::move(xs);
+  b.grid.ys = std::move(ys);
+  b.grid.ruled = true;
+  const int rows = static_cast<int>(b.grid.ys.size()) - 1;
+  const int cols = static_cast<int>(b.grid.xs.size()) - 1;
+  b.owner.assign(rows * cols, -1);
+  const auto& gx = b.grid.xs;
+  const auto& gy = b.grid.ys;
+  auto vBorder = [&](int r, int c) { return Covers(frame.vs, gx[c], (gy[r] + gy[r + 1]) / 2); };
+  auto hBorder = [&](int r, int c) { return Covers(frame.hs, gy[r], (gx[c] + gx[c + 1]) / 2); };
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      if (owner[r * cols + c] >= 0) continue;
+      if (b.owner[r * cols + c] >= 0) continue;
       int c1 = c + 1;
-      while (c1 < cols && owner[r * cols + c1] < 0 && !vBorder(r, c1)) ++c1;
+      while (c1 < cols && b.owner[r * cols + c1] < 0 && !vBorder(r, c1)) ++c1;
       int r1 = r + 1;
       for (; r1 < rows; ++r1) {
         bool open = true;
         for (int k = c; k < c1 && open; ++k)
-          open = owner[r1 * cols + k] < 0 && !hBorder(r1, k) && (k == c || !vBorder(r1, k));
+          open = b.owner[r1 * cols + k] < 0 && !hBorder(r1, k) && (k == c || !vBorder(r1, k));
         if (!open) break;
       }
-      CellArea cell;
-      cell.row = r;
-      cell.col = c;
-      cell.rowSpan = r1 - r;
-      cell.colSpan = c1 - c;
-      const int index = static_cast<int>(grid.cells.size());
-      for (int rr = r; rr < r1; ++rr)
-        for (int cc = c; cc < c1; ++cc) owner[rr * cols + cc] = index;
-      grid.cells.push_back(std::move(cell));
+      AddCell(b, r, c, r1 - r, c1 - c);
     }
   }
-  return true;
+  return b;
 }
 
-}  // namespace
-
-std::vector<TableGrid> FindRuledTables(const Model::Page& page, std::vector<Line>& lines) {
-  std::vector<Segment> h, v;
-  for (const Model::Rule& rule : page.rules) {
-    if (rule.Horizontal())
-      h.push_back({rule.box.CenterY(), rule.box.x0, rule.box.x1, rule.color});
-    else
-      v.push_back({rule.box.CenterX(), rule.box.y0, rule.box.y1, rule.color});
-  }
-  h = Collinear(std::move(h));
-  v = Collinear(std::move(v));
-  const size_t n = h.size() + v.size();
-  UnionFind uf(n);
-  for (size_t i = 0; i < h.size(); ++i)
-    for (size_t j = 0; j < v.size(); ++j)
-      if (v[j].pos >= h[i].a - kTol && v[j].pos <= h[i].b + kTol && h[i].pos >= v[j].a - kTol &&
-          h[i].pos <= v[j].b + kTol)
-        uf.Join(static_cast<int>(i), static_cast<int>(h.size() + j));
-  std::map<int, std::pair<std::vector<Segment>, std::vector<Segment>>> groups;
-  for (size_t i = 0; i < h.size(); ++i) groups[uf.Find(static_cast<int>(i))].first.push_back(h[i]);
-  for (size_t j = 0; j < v.size(); ++j)
-    groups[uf.Find(static_cast<int>(h.size() + j))].second.push_back(v[j]);
-
-  std::vector<TableGrid> tables;
-  for (auto& [root, group] : groups) {
-    auto& [hs, vs] = group;
-    if (hs.size() < 2 || vs.size() < 2) continue;
-    TableGrid grid;
-    grid.ruled = true;
-    std::vector<float> xs, ys;
-    for (const Segment& s : vs) xs.push_back(s.pos);
-    for (const Segment& s : hs) ys.push_back(s.pos);
-    grid.xs = Cluster(xs);
-    grid.ys = Cluster(ys);
-    std::vector<int> owner;
-    if (!BuildRuledGrid(hs, vs, grid, owner)) continue;
-    const Rect box = grid.Box();
-    if (box.Width() > 0.95f * page.width && box.Height() > 0.95f * page.height) continue;
-    for (CellArea& cell : grid.cells) {
-      const Rect cb{grid.xs[cell.col], grid.ys[cell.row], grid.xs[cell.col + cell.colSpan],
-                    grid.ys[cell.row + cell.rowSpan]};
-      for (const Model::Fill& fill : page.fills)
-        if (fill.box.x0 <= cb.x0 + kTol && fill.box.x1 >= cb.x1 - kTol &&
-            fill.box.y0 <= cb.y0 + kTol && fill.box.y1 >= cb.y1 - kTol &&
-            fill.box.Width() < 1.5f * cb.Width() && fill.color != 0xFFFFFF)
-          cell.fill = fill.color;
-    }
-    Distribute(page, grid, owner, lines);
-    bool text = false;
-    for (const CellArea& cell : grid.cells) text = text || !cell.lines.empty();
-    if (text) tables.push_back(std::move(grid));  // an empty frame is decoration
-  }
-  return tables;
-}
-
-namespace {
-
-struct Row {
-  std::vector<size_t> members;  // indices into lines, left to right
-  float baseline = 0;
-  float size = 0;
-  Rect box;
+// What the text of a candidate table looks like, for the verdict.
+struct TextStats {
+  int rows = 0, cols = 0;
+  int filled = 0;     // non-empty cells
+  int dataRows = 0;   // rows with two or more cells filled
+  long chars = 0;     // characters in cells
+  int monoWords = 0;  // words in monospaced fonts
+  int propWords = 0;  // words that show a proportional font
+  int words = 0;
+  int markers = 0;  // first-column cells that are list markers
+  int firsts = 0;   // non-empty first-column cells
+  std::vector<long> colChars;
+  std::vector<int> colFilled;
 };
 
-struct Interval {
-  float x0, x1;
-};
+bool LooksLikeMarker(const TextRow& row, const RowCell& cell) {
+  if (cell.first != cell.last) return false;
+  const std::string& text = row.words[cell.first].text;
+  ListInfo info;
+  return ParseListMarker(text + " x", info) == text.size() + 1;
+}
 
-// Adds a row's pieces to the column intervals of a text table; false when a
-// piece would bridge two columns.
-bool AddToColumns(std::vector<Interval>& cols, const std::vector<Line>& lines, const Row& row) {
-  std::vector<Interval> next = cols;
-  for (size_t m : row.members) {
-    const Rect& b = lines[m].box;
-    int hit = -1, hits = 0;
-    for (size_t k = 0; k < next.size(); ++k)
-      if (b.x0 < next[k].x1 && b.x1 > next[k].x0) hit = static_cast<int>(k), ++hits;
-    if (hits > 1) return false;
-    if (hits == 0) {
-      next.push_back({b.x0, b.x1});
-    } else {
-      next[hit].x0 = std::min(next[hit].x0, b.x0);
-      next[hit].x1 = std::max(next[hit].x1, b.x1);
-    }
-    std::sort(next.begin(), next.end(), [](auto& a, auto& c) { return a.x0 < c.x0; });
-    for (size_t k = 1; k < next.size(); ++k)
-      if (next[k].x0 < next[k - 1].x1 + 4) return false;
+// Rows of text laid into a grid of columns xs; row bounds at the breaks that
+// separate them, else half way between.
+Built TextGrid(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
+               const std::vector<float>& xs, float top, float bottom,
+               const std::vector<float>& breaks, const Frame* frame, TextStats& stats) {
+  Built b;
+  b.grid.xs = xs;
+  b.grid.ys.push_back(top);
+  for (size_t g = 0; g + 1 < groups.size(); ++g) {
+    const TextRow& above = rows[groups[g].last];
+    const TextRow& below = rows[groups[g + 1].first];
+    float at = (above.box.y1 + below.box.y0) / 2;
+    for (float y : breaks)
+      if (y > above.baseline && y < below.box.y0 + 1) at = y;
+    b.grid.ys.push_back(at);
   }
-  cols = std::move(next);
-  return true;
-}
-
-bool LooksLikeMarker(const std::string& text) {
-  if (text.empty() || text.size() > 6) return false;
-  const unsigned char c = static_cast<unsigned char>(text[0]);
-  if (c >= 0x80) return text.size() <= 4;  // one symbol: a bullet
-  const char last = text.back();
-  return (std::isdigit(c) || std::isalpha(c) || c == '(') && (last == '.' || last == ')');
-}
-
-bool AcceptTextTable(const std::vector<Line>& lines, const std::vector<Row>& rows,
-                     const std::vector<Interval>& cols) {
-  const size_t nr = rows.size(), nc = cols.size();
-  if (nc < 2 || nr < 2 || (nr < 3 && nc < 3)) return false;
-  std::vector<double> length(nc, 0);
-  std::vector<int> count(nc, 0);
-  int markers = 0, firsts = 0;
-  for (const Row& row : rows) {
-    for (size_t m : row.members) {
-      const Rect& b = lines[m].box;
-      for (size_t k = 0; k < nc; ++k) {
-        if (b.CenterX() < cols[k].x0 || b.CenterX() > cols[k].x1) continue;
-        const std::string text = lines[m].Text();
-        length[k] += text.size();
-        ++count[k];
-        if (k == 0) {
-          ++firsts;
-          markers += LooksLikeMarker(text);
-        }
+  b.grid.ys.push_back(bottom);
+  const int cols = static_cast<int>(xs.size()) - 1;
+  const int nrows = static_cast<int>(groups.size());
+  b.owner.assign(nrows * cols, -1);
+  stats.rows = nrows;
+  stats.cols = cols;
+  stats.colChars.assign(cols, 0);
+  stats.colFilled.assign(cols, 0);
+  const size_t heads = LeadingHeadingRows(rows);
+  for (int r = 0; r < nrows; ++r) {
+    std::vector<bool> joinRight(cols, false);
+    std::vector<bool> filled(cols, false);
+    const float midY = (b.grid.ys[r] + b.grid.ys[r + 1]) / 2;
+    std::vector<std::pair<const TextRow*, RowCell>> cells;
+    for (size_t t = groups[r].first; t <= groups[r].last; ++t)
+      for (const RowCell& cell : CellsOfRow(rows[t], xs)) cells.emplace_back(&rows[t], cell);
+    for (const auto& [row, cell] : cells) {
+      for (int k = cell.col; k + 1 < cell.col + cell.span; ++k) joinRight[k] = true;
+      long chars = 0;
+      for (size_t i = cell.first; i <= cell.last; ++i) {
+        chars += row->words[i].chars;
+        ++stats.words;
+        stats.monoWords += row->words[i].mono;
+        stats.propWords += row->words[i].proportional;
+      }
+      stats.chars += chars;
+      stats.colChars[cell.col] += chars;
+      if (!filled[cell.col]) ++stats.colFilled[cell.col];
+      filled[cell.col] = true;
+      if (cell.col == 0 && row == &rows[groups[r].first]) {
+        ++stats.firsts;
+        stats.markers += LooksLikeMarker(*row, cell);
       }
     }
+    // A heading centred over two columns, the other one blank, spans both.
+    if (groups[r].first < heads)
+      for (const auto& [row, cell] : cells) {
+        if (cell.span != 1) continue;
+        const int c = cell.col;
+        const float cx = (row->words[cell.first].box.x0 + row->words[cell.last].box.x1) / 2;
+        if (c + 1 < cols && !filled[c + 1] &&
+            std::fabs(cx - xs[c + 1]) < 0.2f * (xs[c + 2] - xs[c]))
+          joinRight[c] = true;
+        if (c > 0 && !filled[c - 1] && std::fabs(cx - xs[c]) < 0.2f * (xs[c + 1] - xs[c - 1]))
+          joinRight[c - 1] = true;
+      }
+    // A separator drawn as a rule elsewhere but not in this row merges.
+    if (frame != nullptr)
+      for (int k = 0; k + 1 < cols; ++k) {
+        bool isRule = false;
+        for (const Segment& v : frame->vs) isRule = isRule || std::fabs(v.pos - xs[k + 1]) < kTol;
+        if (isRule && !Covers(frame->vs, xs[k + 1], midY)) joinRight[k] = true;
+      }
+    const int filledHere = static_cast<int>(std::count(filled.begin(), filled.end(), true));
+    stats.filled += filledHere;
+    stats.dataRows += filledHere >= 2;
+    for (int c = 0; c < cols;) {
+      int c1 = c;
+      while (c1 + 1 < cols && joinRight[c1]) ++c1;
+      AddCell(b, r, c, 1, c1 - c + 1);
+      c = c1 + 1;
+    }
   }
-  if (firsts > 0 && markers * 2 > firsts) return false;  // a list with its markers set apart
+  return b;
+}
+
+// Cell edges drawn by the frame's rules, and cell fills from its bands or the
+// page's fills.
+void Decorate(Built& b, const Frame* frame, const Model::Page& page) {
+  TableGrid& g = b.grid;
+  for (CellArea& cell : g.cells) {
+    const Rect cb{g.xs[cell.col], g.ys[cell.row], g.xs[cell.col + cell.colSpan],
+                  g.ys[cell.row + cell.rowSpan]};
+    if (frame != nullptr) {
+      cell.borders =
+          static_cast<std::uint8_t>((Covers(frame->hs, cb.y0, cb.CenterX()) ? kBorderTop : 0) |
+                                    (Covers(frame->hs, cb.y1, cb.CenterX()) ? kBorderBottom : 0) |
+                                    (Covers(frame->vs, cb.x0, cb.CenterY()) ? kBorderLeft : 0) |
+                                    (Covers(frame->vs, cb.x1, cb.CenterY()) ? kBorderRight : 0));
+    }
+    for (const Model::Fill& fill : page.fills)
+      if (fill.box.x0 <= cb.CenterX() && fill.box.x1 >= cb.CenterX() &&
+          fill.box.y0 <= cb.CenterY() && fill.box.y1 >= cb.CenterY() &&
+          fill.box.Width() < 1.5f * g.Box().Width() + 2 && fill.color != 0xFFFFFF &&
+          fill.box.Height() < 1.5f * g.Box().Height() + 2)
+        cell.fill = fill.color;
+  }
+}
+
+// Heading rows: above the first rule inside the table, or in the first band
+// of another colour, or bold over plain rows, or else the first row unless
+// it holds numbers.
+int HeadingRows(const Built& b, const std::vector<TextRow>& rows,
+                const std::vector<RowGroup>& groups, const Frame* frame) {
+  const TableGrid& g = b.grid;
+  const int nrows = static_cast<int>(g.ys.size()) - 1;
+  if (nrows < 2) return 0;
+  if (frame != nullptr && !frame->hs.empty())
+    for (int r = 1; r <= std::min(3, nrows - 1); ++r)
+      if (Covers(frame->hs, g.ys[r], g.Box().CenterX())) return r;
+  std::uint32_t first = 0xFFFFFFFF, second = 0xFFFFFFFF;
+  for (const CellArea& c : g.cells) {
+    if (c.row == 0) first = c.fill;
+    if (c.row == 1) second = c.fill;
+  }
+  if (first != 0xFFFFFFFF && first != second) return 1;
+  if (!groups.empty()) {
+    int bold = 0;
+    while (bold < nrows - 1 && rows[groups[bold].first].bold) ++bold;
+    if (bold > 0 && bold <= 3) return bold;
+    for (const Word& w : rows[groups[0].first].words)
+      if (w.number) return 0;
+  }
+  return 1;
+}
+
+enum class Source : std::uint8_t { Text, Rules, Frame };
+
+bool Accept(const TextStats& s, Source source) {
+  if (s.cols < 2 || s.rows < 2) return false;
+  if (source == Source::Text && s.rows < 3 && s.cols < 3) return false;
+  // Lines running across every column are text around a table, not rows.
+  if (source != Source::Frame && (s.dataRows < 2 || s.dataRows * 2 < s.rows)) return false;
+  if (s.firsts > 0 && s.markers * 2 > s.firsts) return false;  // a list with its markers apart
+  // A code listing: monospaced text, or nothing but monospaced evidence.
+  if (source != Source::Frame &&
+      (s.monoWords * 10 > s.words * 6 || (s.monoWords >= 2 && s.propWords * 10 <= s.monoWords)))
+    return false;
+  const float fill = static_cast<float>(s.filled) / static_cast<float>(s.rows * s.cols);
+  if (fill < (source == Source::Text ? 0.45f : 0.3f)) return false;
   int longColumns = 0;
-  for (size_t k = 0; k < nc; ++k) {
-    const double avg = count[k] ? length[k] / count[k] : 0;
-    if (avg > 50) return false;
+  for (int c = 0; c < s.cols; ++c) {
+    if (s.colFilled[c] == 0) return false;  // a column nothing stands in
+    const float avg = static_cast<float>(s.colChars[c]) / static_cast<float>(s.colFilled[c]);
+    if (avg > 60 && source != Source::Frame) return false;  // prose
     longColumns += avg > 22;
   }
-  return !(nc == 2 && longColumns == 2);  // two columns of prose
+  return !(longColumns >= 2 && longColumns == s.cols);  // columns of prose
 }
 
-TableGrid MakeTextGrid(const Model::Page& page, std::vector<Line>& lines,
-                       const std::vector<Row>& rows, const std::vector<Interval>& cols,
-                       std::vector<bool>& used) {
-  TableGrid grid;
-  grid.xs.push_back(cols.front().x0);
-  for (size_t k = 1; k < cols.size(); ++k) grid.xs.push_back((cols[k - 1].x1 + cols[k].x0) / 2);
-  grid.xs.push_back(cols.back().x1);
-  grid.ys.push_back(rows.front().box.y0);
-  for (size_t r = 1; r < rows.size(); ++r)
-    grid.ys.push_back((rows[r - 1].box.y1 + rows[r].box.y0) / 2);
-  grid.ys.push_back(rows.back().box.y1);
-  const int nc = static_cast<int>(cols.size());
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < nc; ++c) {
-      CellArea cell;
-      cell.row = r;
-      cell.col = c;
-      grid.cells.push_back(std::move(cell));
+std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float hi) {
+  std::vector<float> out;
+  for (const Segment& s : segs)
+    if (s.pos > lo + kTol && s.pos < hi - kTol) out.push_back(s.pos);
+  return ClusterPositions(out);
+}
+
+class Finder {
+ public:
+  Finder(const Model::Page& page, std::vector<Line>& lines) : page_(page), lines_(lines) {}
+
+  TableFinding Run() {
+    std::vector<Frame> frames = FindFrames(page_);
+    // Small frames first: a box around a table never swallows the table.
+    std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) {
+      if ((a.kind == Frame::Kind::Grid) != (b.kind == Frame::Kind::Grid))
+        return a.kind == Frame::Kind::Grid;
+      return a.box.Width() * a.box.Height() < b.box.Width() * b.box.Height();
+    });
+    for (const Frame& f : frames) {
+      if (Overlaps(f.box)) continue;
+      if (f.kind == Frame::Kind::Grid)
+        FromGrid(f);
+      else
+        FromStack(f);
     }
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    for (size_t m : rows[r].members) {
-      int c = Slot(grid.xs, lines[m].box.CenterX());
-      if (c < 0) c = lines[m].box.CenterX() < grid.xs.front() ? 0 : nc - 1;
-      grid.cells[r * nc + c].lines.push_back(lines[m]);
-      used[m] = true;
+    FromText();
+    return std::move(found_);
+  }
+
+ private:
+  bool Overlaps(const Rect& box) const {
+    for (const TableGrid& t : found_.tables) {
+      const Rect o = t.Box();
+      if (box.x0 < o.x1 - kTol && box.x1 > o.x0 + kTol && box.y0 < o.y1 - kTol &&
+          box.y1 > o.y0 + kTol)
+        return true;
+    }
+    return false;
+  }
+
+  void Take(Built& b, const Frame* frame) {
+    Decorate(b, frame, page_);
+    Distribute(page_, b, lines_);
+    found_.tables.push_back(std::move(b.grid));
+  }
+
+  void FromGrid(const Frame& f) {
+    if (f.box.Width() > 0.95f * page_.width && f.box.Height() > 0.95f * page_.height) return;
+    const std::vector<TextRow> rows = TextRows(lines_, f.box, {});
+    if (rows.empty()) {
+      found_.drawings.push_back(f.box);
+      return;
+    }
+    std::vector<float> ruleXs, ruleYs;
+    for (const Segment& s : f.vs) ruleXs.push_back(s.pos);
+    for (const Segment& s : f.hs) ruleYs.push_back(s.pos);
+    std::vector<float> gx = ClusterPositions(ruleXs), gy = ClusterPositions(ruleYs);
+    if (gx.size() < 2 || gy.size() < 2) return;
+    // Without inner vertical rules the columns come from the text.
+    const std::vector<float> xs = gx.size() > 2 ? gx : FindColumns(rows, gx.front(), gx.back(), {});
+    const std::vector<float> breaks = InnerRules(f.hs, gy.front(), gy.back());
+    const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, {});
+    TextStats stats;
+    Built b;
+    if (gx.size() > 2 && static_cast<int>(groups.size()) <= static_cast<int>(gy.size()) - 1) {
+      // Every row has its rules: the grid as drawn, merges and all.
+      b = RuledGrid(f, gx, gy);
+    } else {
+      bool table = false;
+      if (xs.size() > 2) {
+        b = TextGrid(rows, groups, xs, gy.front(), gy.back(), breaks, &f, stats);
+        table = Accept(stats, Source::Frame);
+      }
+      // A box holding text that shows no columns is still a framed table:
+      // one column, its rows where rules part them.
+      if (!table) {
+        std::vector<RowGroup> parts{{0, 0}};
+        for (size_t r = 1; r < rows.size(); ++r) {
+          bool broken = false;
+          for (float y : breaks)
+            broken = broken || (y > rows[r - 1].baseline && y < rows[r].box.y0 + 1);
+          if (broken)
+            parts.push_back({r, r});
+          else
+            parts.back().last = r;
+        }
+        const std::vector<float> one{gx.front(), gx.back()};
+        b = TextGrid(rows, parts, one, gy.front(), gy.back(), breaks, &f, stats);
+      }
+    }
+    b.grid.headingRows = HeadingRows(b, rows, groups, &f);
+    Take(b, &f);
+  }
+
+  // Stacks of rules or fills: the columns always come from the text. A stack
+  // of rules may hold several tables with text between them: from its top,
+  // the longest run of rules that frames a table is taken, then the rest.
+  void FromStack(const Frame& f) {
+    if (f.kind == Frame::Kind::Bands) {
+      TryStack(f);
+      return;
+    }
+    for (size_t i = 0; i + 1 < f.hs.size();) {
+      size_t j = f.hs.size() - 1;
+      for (; j > i; --j) {
+        Frame part = f;
+        part.hs.assign(f.hs.begin() + static_cast<std::ptrdiff_t>(i),
+                       f.hs.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        part.box.y0 = part.hs.front().pos;
+        part.box.y1 = part.hs.back().pos;
+        if (TryStack(part)) break;
+      }
+      i = std::max(i + 1, j);
     }
   }
-  for (CellArea& cell : grid.cells)
-    std::sort(cell.lines.begin(), cell.lines.end(),
-              [](const Line& a, const Line& b) { return a.baseline < b.baseline; });
-  (void)page;
-  return grid;
-}
+
+  bool TryStack(const Frame& f) {
+    Rect area = f.box;
+    area.y0 -= 1;
+    area.y1 += 1;
+    const std::vector<TextRow> rows = TextRows(lines_, area, {});
+    if (rows.size() < 2) return false;
+    float x0 = f.box.x0, x1 = f.box.x1;
+    for (const TextRow& r : rows) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
+    const std::vector<float> xs = FindColumns(rows, x0, x1, {});
+    std::vector<float> breaks;
+    std::vector<std::pair<float, float>> bands;
+    for (const Segment& s : f.hs) breaks.push_back(s.pos);
+    for (const Band& band : f.bands) {
+      bands.emplace_back(band.box.y0, band.box.y1);
+      breaks.push_back(band.box.y0);
+      breaks.push_back(band.box.y1);
+    }
+    const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, bands);
+    TextStats stats;
+    Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &f, stats);
+    if (!Accept(stats, Source::Rules)) return false;
+    b.grid.headingRows = HeadingRows(b, rows, groups, &f);
+    Take(b, &f);
+    return true;
+  }
+
+  // Runs of rows set apart in pieces, tight one below the other; a row or
+  // two in one piece may stand between (wrapped cells, sparse rows). A row in
+  // one piece right above a run may be a heading over some of its columns.
+  void FromText() {
+    std::vector<TextRow> run;
+    size_t singles = 0;  // rows in one piece at the end of the run
+    const TextRow* previous = nullptr;
+    bool lead = false;
+    auto flush = [&] {
+      Consider(run, lead, singles);
+      run.clear();
+      singles = 0;
+      lead = false;
+    };
+    const std::vector<TextRow> rows = TextRows(lines_, Rect{}, {});
+    for (const TextRow& row : rows) {
+      const bool multi = row.pieces >= 2;
+      const bool near = !run.empty() && row.baseline - run.back().baseline < 2.6f * row.size;
+      if (near && (multi || singles < 2)) {
+        run.push_back(row);
+        singles = multi ? 0 : singles + 1;
+      } else {
+        flush();
+        if (multi) {
+          lead = previous != nullptr && previous->pieces == 1 &&
+                 row.baseline - previous->baseline < 1.7f * row.size;
+          if (lead) run.push_back(*previous);
+          run.push_back(row);
+        }
+      }
+      previous = &row;
+    }
+    flush();
+  }
+
+  // Rows in one piece at the end of a run stay in the table only when they
+  // go on with a wrapped cell; the lead row only when it stands over the
+  // columns after the first.
+  void Consider(std::vector<TextRow> run, bool lead, size_t trailing) {
+    if (run.size() < 2 + trailing + (lead ? 1 : 0)) return;
+    const std::vector<TextRow> core(run.begin() + (lead ? 1 : 0),
+                                    run.end() - static_cast<std::ptrdiff_t>(trailing));
+    float x0 = core.front().box.x0, x1 = core.front().box.x1;
+    for (const TextRow& r : core) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
+    const std::vector<float> xs = FindColumns(core, x0, x1, {});
+    if (xs.size() < 3) return;
+    if (lead && (run.front().box.x0 < xs[1] - 2 || run.front().box.x1 > x1 + 2)) {
+      run.erase(run.begin());
+      lead = false;
+    }
+    std::vector<RowGroup> groups = GroupRows(run, xs, {}, {});
+    while (!groups.empty() && groups.back().first >= run.size() - trailing) groups.pop_back();
+    if (groups.size() < 2) return;
+    run.resize(groups.back().last + 1);
+    TextStats stats;
+    Built b = TextGrid(run, groups, xs, run.front().box.y0, run.back().box.y1, {}, nullptr, stats);
+    if (!Accept(stats, Source::Text) || Overlaps(b.grid.Box())) return;
+    b.grid.headingRows = HeadingRows(b, run, groups, nullptr);
+    Take(b, nullptr);
+  }
+
+  const Model::Page& page_;
+  std::vector<Line>& lines_;
+  TableFinding found_;
+};
 
 }  // namespace
 
-std::vector<TableGrid> FindTextTables(const Model::Page& page, std::vector<Line>& lines) {
-  std::vector<size_t> order(lines.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return lines[a].baseline < lines[b].baseline; });
-  std::vector<Row> rows;
-  for (size_t i : order) {
-    const Line& l = lines[i];
-    if (!rows.empty() && std::fabs(rows.back().baseline - l.baseline) < 0.35f * l.size) {
-      rows.back().members.push_back(i);
-      rows.back().box.Include(l.box);
-      continue;
-    }
-    Row row;
-    row.members.push_back(i);
-    row.baseline = l.baseline;
-    row.size = l.size;
-    row.box = l.box;
-    rows.push_back(std::move(row));
-  }
-  for (Row& row : rows)
-    std::sort(row.members.begin(), row.members.end(),
-              [&](size_t a, size_t b) { return lines[a].box.x0 < lines[b].box.x0; });
-
-  std::vector<TableGrid> tables;
-  std::vector<bool> used(lines.size(), false);
-  std::vector<Row> run;
-  std::vector<Interval> cols;
-  auto close = [&] {
-    while (!run.empty() && run.back().members.size() < 2) run.pop_back();
-    if (AcceptTextTable(lines, run, cols))
-      tables.push_back(MakeTextGrid(page, lines, run, cols, used));
-    run.clear();
-    cols.clear();
-  };
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    const bool candidate = row.members.size() >= 2;
-    const bool near = !run.empty() && row.baseline - run.back().baseline < 2.6f * row.size;
-    if (!run.empty() && near) {
-      std::vector<Interval> trial = cols;
-      // A single piece right below a row continues one of its cells.
-      const bool continuation = !candidate &&
-                                row.baseline - run.back().baseline < 1.5f * row.size &&
-                                AddToColumns(trial, lines, row) && trial.size() == cols.size();
-      if ((candidate && AddToColumns(trial, lines, row)) || continuation) {
-        cols = std::move(trial);
-        if (continuation) {
-          run.back().members.push_back(row.members.front());
-          run.back().box.Include(row.box);
-        } else {
-          run.push_back(row);
-        }
-        continue;
-      }
-    }
-    close();
-    if (candidate) {
-      run.push_back(row);
-      AddToColumns(cols, lines, row);
-    }
-  }
-  close();
-  if (!tables.empty()) {
-    std::vector<Line> rest;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (!used[i]) rest.push_back(std::move(lines[i]));
-    lines = std::move(rest);
-  }
-  return tables;
+TableFinding FindTables(const Model::Page& page, std::vector<Line>& lines) {
+  return Finder(page, lines).Run();
 }
 
 }  // namespace PdfSdk::Layout

@@ -1,0 +1,324 @@
+#include "layout/TableText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PdfSdk::Layout {
+namespace {
+
+// Words set as one phrase are at most this far apart (in ems); a column gap
+// is wider.
+constexpr float kPhraseGapEm = 0.35f;
+constexpr float kBin = 0.5f;  // points per bin of the coverage profile
+
+float Median(std::vector<float> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Letters that proportional fonts draw narrow or wide: when they take the
+// same width as the rest, the font is monospaced whatever its name says.
+bool Telling(char32_t c) {
+  return c == U'i' || c == U'l' || c == U'j' || c == U'.' || c == U':' || c == U'|' || c == U'm' ||
+         c == U'w' || c == U'M' || c == U'W';
+}
+
+void SplitWords(const Line& line, std::vector<Word>& out) {
+  Word w;
+  std::string text;
+  float narrowest = 0, widest = 0;
+  bool telling = false;
+  auto flush = [&] {
+    if (w.chars > 0) {
+      w.number = LooksNumeric(text);
+      w.text = std::move(text);
+      if (telling && w.chars >= 2) {
+        w.mono = widest - narrowest < 0.03f * widest;
+        w.proportional = !w.mono;
+      }
+      out.push_back(w);
+    }
+    w = Word{};
+    text.clear();
+    telling = false;
+  };
+  for (const LChar& c : line.chars) {
+    if (IsSpace(c.code)) {
+      flush();
+      continue;
+    }
+    const float width = c.box.Width();
+    if (w.chars == 0) {
+      w.box = c.box;
+      w.size = c.size;
+      w.bold = line.bold;
+      w.mono = c.mono;
+      narrowest = widest = width;
+    } else {
+      w.box.Include(c.box);
+      narrowest = std::min(narrowest, width);
+      widest = std::max(widest, width);
+    }
+    telling = telling || Telling(c.code);
+    ++w.chars;
+    AppendUtf8(text, c.code);
+  }
+  flush();
+}
+
+struct Channel {
+  float a, b;  // free x range
+};
+
+// Ranges of x that at most `allowance` of the given rows cover with a word.
+std::vector<Channel> FreeChannels(const std::vector<const TextRow*>& rows, float x0, float x1,
+                                  int allowance) {
+  const int bins = std::max(1, static_cast<int>(std::ceil((x1 - x0) / kBin)));
+  std::vector<int> cover(bins, 0);
+  float left = x1, right = x0;
+  for (const TextRow* row : rows) {
+    std::vector<bool> mine(bins, false);
+    for (const Word& w : row->words) {
+      left = std::min(left, w.box.x0);
+      right = std::max(right, w.box.x1);
+      if (w.box.x1 < x0 || w.box.x0 > x1) continue;
+      const int b0 = std::clamp(static_cast<int>((w.box.x0 - x0) / kBin), 0, bins - 1);
+      const int b1 = std::clamp(static_cast<int>((w.box.x1 - x0) / kBin), 0, bins - 1);
+      for (int b = b0; b <= b1; ++b) mine[b] = true;
+    }
+    for (int b = 0; b < bins; ++b) cover[b] += mine[b];
+  }
+  std::vector<Channel> out;
+  for (int b = 0; b < bins;) {
+    if (cover[b] > allowance) {
+      ++b;
+      continue;
+    }
+    int e = b;
+    while (e < bins && cover[e] <= allowance) ++e;
+    const float a = x0 + static_cast<float>(b) * kBin, z = x0 + static_cast<float>(e) * kBin;
+    if (a > left && z < right) out.push_back({a, z});
+    b = e;
+  }
+  return out;
+}
+
+// True when the gaps that rows leave at a channel look like a column gap:
+// wide, or varying from row to row as aligned cells of different widths do
+// (a word space is narrow and the same on every row).
+bool SeparatesColumns(const std::vector<const TextRow*>& rows, const Channel& ch, float em) {
+  std::vector<float> gaps;
+  for (const TextRow* row : rows) {
+    float leftEdge = -1, rightEdge = -1;
+    bool crossed = false;
+    for (const Word& w : row->words) {
+      if (w.box.x1 <= ch.a + kBin)
+        leftEdge = w.box.x1;
+      else if (w.box.x0 >= ch.b - kBin) {
+        if (rightEdge < 0) rightEdge = w.box.x0;
+      } else {
+        crossed = true;
+      }
+    }
+    if (!crossed && leftEdge >= 0 && rightEdge >= 0) gaps.push_back((rightEdge - leftEdge) / em);
+  }
+  if (gaps.empty()) return (ch.b - ch.a) / em >= 0.9f;
+  const float lo = *std::min_element(gaps.begin(), gaps.end());
+  const float hi = *std::max_element(gaps.begin(), gaps.end());
+  return Median(gaps) >= 0.9f || (lo >= 0.15f && hi - lo >= 0.4f);
+}
+
+bool Numeric(const TextRow& row, const RowCell& cell) {
+  for (size_t i = cell.first; i <= cell.last; ++i)
+    if (!row.words[i].number) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LooksNumeric(const std::string& text) {
+  int digits = 0;
+  bool exponent = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isdigit(c)) {
+      ++digits;
+    } else if ((c == 'e' || c == 'E') && digits > 0 && !exponent) {
+      exponent = true;
+    } else if (c >= 0x80) {
+      // Currency signs, the minus sign, thin and no-break spaces: one
+      // multi-byte character each.
+      const std::string rest = text.substr(i);
+      static const char* const kSigns[] = {"€", "£", "¥", "−", "\u2009", "\u00a0", "\u202f"};
+      bool known = false;
+      for (const char* s : kSigns)
+        if (rest.rfind(s, 0) == 0) {
+          i += std::string(s).size() - 1;
+          known = true;
+          break;
+        }
+      if (!known) return false;
+    } else if (std::string_view("+-.,'()%$* <>").find(static_cast<char>(c)) ==
+               std::string_view::npos) {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
+std::vector<TextRow> TextRows(const std::vector<Line>& lines, const Rect& area,
+                              const std::vector<bool>& skip) {
+  std::vector<const Line*> inside;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!skip.empty() && skip[i]) continue;
+    const Line& l = lines[i];
+    const float cx = l.box.CenterX(), cy = l.box.CenterY();
+    if (!area.Empty() && (cx < area.x0 || cx > area.x1 || cy < area.y0 || cy > area.y1)) continue;
+    inside.push_back(&l);
+  }
+  std::sort(inside.begin(), inside.end(),
+            [](const Line* a, const Line* b) { return a->baseline < b->baseline; });
+  std::vector<TextRow> rows;
+  for (const Line* l : inside) {
+    if (rows.empty() || std::fabs(rows.back().baseline - l->baseline) >= 0.35f * l->size) {
+      rows.emplace_back();
+      rows.back().baseline = l->baseline;
+      rows.back().size = l->size;
+      rows.back().bold = true;
+    }
+    TextRow& row = rows.back();
+    SplitWords(*l, row.words);
+    ++row.pieces;
+    row.box.Include(l->box);
+    row.bold = row.bold && l->bold;
+    row.size = std::max(row.size, l->size);
+  }
+  for (TextRow& row : rows)
+    std::sort(row.words.begin(), row.words.end(),
+              [](const Word& a, const Word& b) { return a.box.x0 < b.box.x0; });
+  return rows;
+}
+
+size_t LeadingHeadingRows(const std::vector<TextRow>& rows) {
+  size_t heads = 0;
+  while (heads < rows.size() && heads < 3) {
+    bool numbers = false;
+    for (const Word& w : rows[heads].words) numbers = numbers || w.number;
+    if (numbers) break;
+    ++heads;
+  }
+  // Only a table whose body holds numbers shows where its headings end.
+  if (heads == rows.size() || rows.size() - heads < 2) return rows.size() >= 3 ? 1 : 0;
+  return heads;
+}
+
+std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float x1,
+                               const std::vector<float>& fixed) {
+  std::vector<float> seps = fixed;
+  const size_t heads = LeadingHeadingRows(rows);
+  std::vector<const TextRow*> body, headings;
+  for (size_t r = 0; r < rows.size(); ++r) (r < heads ? headings : body).push_back(&rows[r]);
+  std::vector<float> sizes;
+  for (const TextRow& row : rows) sizes.push_back(row.size);
+  const float em = std::max(1.f, Median(sizes));
+  const int allowance = static_cast<int>(body.size() / 8);
+  for (const Channel& ch : FreeChannels(body, x0, x1, allowance)) {
+    if (!SeparatesColumns(body, ch, em)) continue;
+    // Headings are often wider than their column's values and stand inside
+    // the gap: a heading word wholly inside it belongs to the column on its
+    // right (left-aligned or centred over it), so the bound goes left of it.
+    // The heading row next to the values decides; rows above it group
+    // columns and span them.
+    Channel place = ch;
+    const std::vector<Channel> free =
+        headings.empty() ? std::vector<Channel>{} : FreeChannels({headings.back()}, ch.a, ch.b, 0);
+    if (!free.empty()) place = free.front();
+    const float at = (place.a + place.b) / 2;
+    bool near = false;
+    for (float f : fixed) near = near || std::fabs(f - at) < 4;
+    if (!near) seps.push_back(at);
+  }
+  std::sort(seps.begin(), seps.end());
+  std::vector<float> xs{x0};
+  for (float s : seps)
+    if (s > xs.back() + 2 && s < x1 - 2) xs.push_back(s);
+  xs.push_back(x1);
+  return xs;
+}
+
+std::vector<RowCell> CellsOfRow(const TextRow& row, const std::vector<float>& xs) {
+  const int cols = static_cast<int>(xs.size()) - 1;
+  auto column = [&](float x) {
+    int c = static_cast<int>(std::upper_bound(xs.begin(), xs.end(), x) - xs.begin()) - 1;
+    return std::clamp(c, 0, cols - 1);
+  };
+  std::vector<RowCell> cells;
+  for (size_t i = 0; i < row.words.size(); ++i) {
+    const Word& w = row.words[i];
+    const int c0 = column(w.box.x0 + 0.5f), c1 = column(w.box.x1 - 0.5f);
+    if (!cells.empty()) {
+      RowCell& last = cells.back();
+      const Word& prev = row.words[i - 1];
+      const bool sameColumn = column(w.box.CenterX()) == column(prev.box.CenterX());
+      // Numbers side by side are always values of their own columns.
+      const bool phrase = w.box.x0 - prev.box.x1 < kPhraseGapEm * std::max(w.size, prev.size) &&
+                          !w.number && !prev.number;
+      if (sameColumn || phrase) {
+        last.last = i;
+        last.span = std::max(last.span, c1 - last.col + 1);
+        continue;
+      }
+    }
+    cells.push_back({i, i, c0, c1 - c0 + 1});
+  }
+  return cells;
+}
+
+std::vector<RowGroup> GroupRows(const std::vector<TextRow>& rows, const std::vector<float>& xs,
+                                const std::vector<float>& breaks,
+                                const std::vector<std::pair<float, float>>& bands) {
+  const int cols = static_cast<int>(xs.size()) - 1;
+  std::vector<RowGroup> groups;
+  // What the row being built holds per column: 0 blank, 1 text, 2 numbers.
+  std::vector<int> held(cols, 0);
+  auto bandOf = [&](float y) {
+    for (size_t i = 0; i < bands.size(); ++i)
+      if (y > bands[i].first && y < bands[i].second) return static_cast<int>(i);
+    return -1;
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TextRow& row = rows[r];
+    const std::vector<RowCell> cells = CellsOfRow(row, xs);
+    bool joins = false;
+    if (!groups.empty()) {
+      const TextRow& above = rows[r - 1];
+      bool broken = false;
+      for (float y : breaks) broken = broken || (y > above.baseline && y < row.box.y0 + 1);
+      const int band = bandOf(row.baseline);
+      if (!broken && band >= 0 && band == bandOf(above.baseline)) {
+        joins = true;
+      } else if (!broken && row.baseline - above.baseline < 1.7f * row.size) {
+        // Wrapped text: only columns that already hold text go on.
+        const int heldCount =
+            static_cast<int>(std::count_if(held.begin(), held.end(), [](int h) { return h != 0; }));
+        bool text = !cells.empty() && static_cast<int>(cells.size()) < heldCount && heldCount >= 2;
+        for (const RowCell& c : cells)
+          text = text && c.span == 1 && held[c.col] == 1 && !Numeric(row, c);
+        joins = text;
+      }
+    }
+    if (joins) {
+      groups.back().last = r;
+    } else {
+      groups.push_back({r, r});
+      std::fill(held.begin(), held.end(), 0);
+    }
+    for (const RowCell& c : cells)
+      for (int k = c.col; k < c.col + c.span; ++k)
+        held[k] = std::max(held[k], Numeric(row, c) ? 2 : 1);
+  }
+  return groups;
+}
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,210 @@
+// The table finder on hand-built pages: one table set in each style comes
+// back cell for cell, and text that is no table stays text.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PageMaker.h"
+
+using namespace PdfSdk;
+using namespace tabletest;
+
+namespace {
+
+using Grid = std::vector<std::vector<std::string>>;
+
+// Item left-aligned; three number columns right-aligned, the first two only
+// a few points apart.
+const Grid kTable = {{"Item", "Count", "Mean", "Rate"},
+                     {"Alpha", "604", "44718.17", "0.25"},
+                     {"Beta", "12", "5.50", "1.75"},
+                     {"Gamma", "3", "120.00", "10.5"},
+                     {"Delta", "9071", "2.25", "0.05"}};
+constexpr float kTop = 100, kPitch = 14;
+constexpr float kRight[] = {0, 170, 215, 262};
+
+float Baseline(size_t row) { return kTop + 12 + kPitch * static_cast<float>(row); }
+
+void SetTable(PageMaker& m, const Grid& g, bool boldHeading) {
+  for (size_t r = 0; r < g.size(); ++r)
+    for (size_t c = 0; c < g[r].size(); ++c)
+      if (c == 0)
+        m.Text(72, Baseline(r), g[r][c], Anchor::Left, boldHeading && r == 0);
+      else
+        m.Text(kRight[c], Baseline(r), g[r][c], Anchor::Right, boldHeading && r == 0);
+}
+
+float Bottom(const Grid& g) { return Baseline(g.size() - 1) + 5; }
+
+struct Style {
+  const char* name;
+  std::function<void(PageMaker&)> draw;  // what is drawn besides the text
+  bool boldHeading;
+};
+
+TEST(TableFinder, EveryStyleGivesTheSameCells) {
+  const float x0 = 66, x1 = 268, head = Baseline(0) + 4, bottom = Bottom(kTable);
+  const Style styles[] = {
+      {"no rules", [](PageMaker&) {}, true},
+      {"rules above and below the heading and at the end",
+       [&](PageMaker& m) {
+         m.Rule(x0, kTop, x1, kTop);
+         m.Rule(x0, head, x1, head);
+         m.Rule(x0, bottom, x1, bottom);
+       },
+       false},
+      {"zebra fills",
+       [&](PageMaker& m) {
+         m.Fill(x0, kTop, x1, head, 0x203060);
+         for (size_t r = 2; r < kTable.size(); r += 2)
+           m.Fill(x0, Baseline(r) - 10, x1, Baseline(r) + 4, 0xDDEEFF);
+       },
+       true},
+      {"a box with a rule under the heading",
+       [&](PageMaker& m) {
+         m.Rule(x0, kTop, x1, kTop);
+         m.Rule(x0, bottom, x1, bottom);
+         m.Rule(x0, kTop, x0, bottom);
+         m.Rule(x1, kTop, x1, bottom);
+         m.Rule(x0, head, x1, head);
+       },
+       false},
+      {"a full grid",
+       [&](PageMaker& m) {
+         for (size_t r = 0; r <= kTable.size(); ++r) {
+           const float y = r == 0 ? kTop : Baseline(r - 1) + 4;
+           m.Rule(x0, y, x1, y);
+         }
+         for (float x : {x0, 125.f, 172.f, 218.f, x1}) m.Rule(x, kTop, x, bottom - 1);
+       },
+       false},
+  };
+  for (const Style& style : styles) {
+    PageMaker m;
+    m.Text(72, 60, "A sentence of ordinary prose stands above the table as its caption.");
+    SetTable(m, kTable, style.boldHeading);
+    style.draw(m);
+    m.Text(72, 220, "And more prose follows below it, in one line of body text.");
+    const Layout::TableFinding found = m.Find();
+    ASSERT_EQ(found.tables.size(), 1u) << style.name;
+    const Layout::TableGrid& t = found.tables[0];
+    EXPECT_EQ(Cells(t), kTable) << style.name;
+    EXPECT_EQ(t.headingRows, 1) << style.name;
+  }
+}
+
+TEST(TableFinder, RulesBecomeCellBordersAndFillsCellShading) {
+  PageMaker m;
+  SetTable(m, kTable, false);
+  const float head = Baseline(0) + 4;
+  m.Rule(66, kTop, 268, kTop);
+  m.Rule(66, head, 268, head);
+  m.Rule(66, Bottom(kTable), 268, Bottom(kTable));
+  m.Fill(66, Baseline(2) - 10, 268, Baseline(2) + 4, 0xDDEEFF);
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  for (const Layout::CellArea& c : found.tables[0].cells) {
+    const int want = (c.row <= 1 ? Layout::kBorderTop : 0) |
+                     (c.row == 0 || c.row == 4 ? Layout::kBorderBottom : 0);
+    EXPECT_EQ(c.borders, want) << c.row << "," << c.col;
+    EXPECT_EQ(c.fill, c.row == 2 ? 0xDDEEFFu : 0xFFFFFFFFu) << c.row << "," << c.col;
+  }
+}
+
+TEST(TableFinder, WrappedCellsAndSpanningHeadingsKeepTheirRows) {
+  PageMaker m;
+  // A heading over the two number columns, the column names below it.
+  m.Text(284, Baseline(0), "Measured", Anchor::Center, true);
+  m.Text(72, Baseline(1), "Site", Anchor::Left, true);
+  m.Text(130, Baseline(1), "Note", Anchor::Left, true);
+  m.Text(262, Baseline(1), "Low", Anchor::Right, true);
+  m.Text(310, Baseline(1), "High", Anchor::Right, true);
+  const char* notes[][2] = {{"dry ground near", "the river bank"},
+                            {"rocky", nullptr},
+                            {"under old trees", "by the north gate"}};
+  float y = Baseline(2);
+  for (int i = 0; i < 3; ++i) {
+    m.Text(72, y, "S" + std::to_string(i + 1));
+    m.Text(130, y, notes[i][0]);
+    m.Text(262, y, std::to_string(10 + i * 7));
+    m.Text(310, y, std::to_string(250 + i * 31));
+    if (notes[i][1] != nullptr) m.Text(130, y += 11, notes[i][1]);
+    y += kPitch;
+  }
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  const Grid want = {{"", "", "Measured|2", ""},
+                     {"Site", "Note", "Low", "High"},
+                     {"S1", "dry ground near the river bank", "10", "250"},
+                     {"S2", "rocky", "17", "281"},
+                     {"S3", "under old trees by the north gate", "24", "312"}};
+  EXPECT_EQ(Cells(found.tables[0]), want);
+  EXPECT_EQ(found.tables[0].headingRows, 2);
+}
+
+TEST(TableFinder, TextThatIsNoTableStaysText) {
+  struct Case {
+    const char* name;
+    std::function<void(PageMaker&)> set;
+    size_t drawings;
+  } cases[] = {
+      {"two columns of prose",
+       [](PageMaker& m) {
+         for (int i = 0; i < 12; ++i) {
+           m.Text(72, 100 + 12.f * i, "words of the left column run on in this line");
+           m.Text(320, 100 + 12.f * i, "while the right column tells another story");
+         }
+       },
+       0},
+      {"a numbered list",
+       [](PageMaker& m) {
+         for (int i = 0; i < 6; ++i) {
+           m.Text(72, 100 + 14.f * i, std::to_string(i + 1) + ".");
+           m.Text(90, 100 + 14.f * i, "an item of the list");
+         }
+       },
+       0},
+      {"a code listing",
+       [](PageMaker& m) {
+         m.Courier(72, 100, "int total = 0;");
+         m.Courier(72, 111, "for (i = 1; i < n; i++)");
+         m.Courier(96, 122, "total += v[i];    /* sum */");
+         m.Courier(72, 133, "return total;     /* done */");
+       },
+       0},
+      {"boxes with nothing inside",
+       [](PageMaker& m) {
+         m.Text(72, 90, "Figure 1: the plant.");
+         for (float x : {72.f, 200.f}) {
+           m.Rule(x, 100, x + 100, 100);
+           m.Rule(x, 160, x + 100, 160);
+           m.Rule(x, 100, x, 160);
+           m.Rule(x + 100, 100, x + 100, 160);
+         }
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    PageMaker m;
+    c.set(m);
+    const Layout::TableFinding found = m.Find();
+    EXPECT_TRUE(found.tables.empty()) << c.name;
+    EXPECT_EQ(found.drawings.size(), c.drawings) << c.name;
+  }
+}
+
+TEST(TableFinder, ABoxHoldingTextIsAOneCellTable) {
+  PageMaker m;
+  m.Rule(66, 100, 400, 100);
+  m.Rule(66, 140, 400, 140);
+  m.Rule(66, 100, 66, 140);
+  m.Rule(400, 100, 400, 140);
+  m.Text(72, 115, "Note: a framed remark that runs over");
+  m.Text(72, 128, "two lines of text.");
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(Cells(found.tables[0]),
+            (Grid{{"Note: a framed remark that runs over two lines of text."}}));
+}
+
+}  // namespace
