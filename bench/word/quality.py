@@ -53,6 +53,11 @@ def reference_words(pdf, margin_texts):
         edge = {i for i in range(len(page_lines)) if i < 3 or i >= len(page_lines) - 3}
         lines += [l for i, l in enumerate(page_lines)
                   if not (i in edge and fold(l) in margin_texts)]
+    return joined_words(lines)
+
+
+def joined_words(lines):
+    """Words of lines, a word split by a hyphen at a line end joined again."""
     joined = []
     for line in lines:
         line = line.rstrip()

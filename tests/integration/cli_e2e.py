@@ -9,6 +9,7 @@ server. Only servers started from that folder are ever killed.
 usage: cli_e2e.py CLI PACKAGE_STAGE QZIP SERVER [LIBRARY ...] [-- TEST ...]
 """
 import os
+import re
 import shutil
 import signal
 import socket
@@ -19,6 +20,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zipfile
 import zlib
 
 _ARGS = sys.argv[1:]
@@ -198,6 +200,20 @@ class CliEndToEnd(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertTrue(os.path.isfile(os.path.join(out, "p1(1).pdf")))
         self.assertFalse(os.path.exists(os.path.join(inst.files, "p1(1).png")))
+
+    def test_pdf_to_powerpoint_one_slide_per_page(self):
+        inst = self.inst
+        pdf = os.path.join(inst.files, "deck.pdf")
+        make_pdf(pdf, 3)
+        out = os.path.join(inst.root, "slides")
+        run = inst.run("--mode", "ppt", "--output", out, "--pages", "2-3", pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        target = os.path.join(out, "deck.pptx")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pdf, target)])
+        with zipfile.ZipFile(target) as z:
+            slides = sorted(n for n in z.namelist() if re.fullmatch(r"ppt/slides/slide\d+\.xml", n))
+            self.assertEqual(slides, ["ppt/slides/slide1.xml", "ppt/slides/slide2.xml"])
+            self.assertIn(b"Page 2", z.read("ppt/slides/slide1.xml"))
 
     def test_failures_are_reported_per_file(self):
         inst = self.inst

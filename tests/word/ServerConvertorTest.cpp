@@ -1,4 +1,4 @@
-// The server's word-processing and HTML converters, built by the factory
+// The server's document converters (word processing, HTML, presentation), built by the factory
 // from the job's options and run on a real file.
 #include <gtest/gtest.h>
 
@@ -67,8 +67,10 @@ TEST_F(ServerConvertor, DocTypesGiveTheirFormats) {
     int docType;
     const char* file;
     const char* starts;
-  } cases[] = {
-      {0, "memo.rtf", "{\\rtf1"}, {1, "memo.docx", "PK"}, {3, "memo.html", "<!DOCTYPE html>"}};
+  } cases[] = {{0, "memo.rtf", "{\\rtf1"},
+               {1, "memo.docx", "PK"},
+               {3, "memo.html", "<!DOCTYPE html>"},
+               {8, "memo.pptx", "PK"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.docType), 0) << c.docType;
     EXPECT_EQ(Read(c.file).rfind(c.starts, 0), 0u) << c.file;

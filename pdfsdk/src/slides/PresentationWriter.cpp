@@ -130,11 +130,13 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
     return id;
   };
 
-  // Tables first: they take the rules and shading they draw themselves.
+  // Ruled tables first: they take the rules and shading they draw
+  // themselves. Text aligned in columns without rules reads better, and
+  // stands where it stood, as text boxes.
   pugi::xml_document tables;
   int id = 2;
   for (const Layout::Block& b : layout.blocks)
-    if (drawing != nullptr && b.kind == Layout::BlockKind::Table)
+    if (drawing != nullptr && b.kind == Layout::BlockKind::Table && b.table.ruled)
       AddTable(tables, b.table, *drawing, at, id++);
   if (drawing != nullptr) drawing->Settle();
 
@@ -194,11 +196,21 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
     const std::string rel = image(img.data, img.format == "jpeg" ? "jpeg" : "png");
     if (!rel.empty()) AddPicture(tree, pic, rel, at, id++);
   }
-  for (xml_node t : tables.children()) tree.append_copy(t);
-  for (const Layout::Block& b : layout.blocks)
-    if (b.kind == Layout::BlockKind::Paragraph) AddTextBoxes(tree, b.paragraph, at, id);
-  for (const auto* running : {&layout.header, &layout.footer})
-    for (const Layout::Paragraph& p : *running) AddTextBoxes(tree, p, at, id);
+  // Text and tables in reading order, the running header first.
+  for (const Layout::Paragraph& p : layout.header) AddTextBoxes(tree, p, at, id);
+  xml_node frame = tables.first_child();
+  for (const Layout::Block& b : layout.blocks) {
+    if (b.kind == Layout::BlockKind::Paragraph) {
+      AddTextBoxes(tree, b.paragraph, at, id);
+    } else if (b.kind == Layout::BlockKind::Table && frame && b.table.ruled) {
+      tree.append_copy(frame);
+      frame = frame.next_sibling();
+    } else if (b.kind == Layout::BlockKind::Table) {
+      for (const Layout::Cell& cell : b.table.cells)
+        for (const Layout::Paragraph& p : cell.paragraphs) AddTextBoxes(tree, p, at, id);
+    }
+  }
+  for (const Layout::Paragraph& p : layout.footer) AddTextBoxes(tree, p, at, id);
   Add(Add(root, "p:clrMapOvr"), "a:masterClrMapping");
 
   const std::string name = "slide" + std::to_string(slides_) + ".xml";

@@ -5,6 +5,7 @@
 #include "converters/IMG2PDFConvertor.h"
 #include "converters/PDF2HtmlConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
+#include "converters/PDF2PowerPointConvertor.h"
 #include "converters/PDF2TextConvertor.h"
 #include "converters/TexavoConvertor.h"
 #include "protocol/Contract.h"
@@ -28,6 +29,7 @@ const std::map<int, Maker> kMakers = {
     {protocol::kDocText, Make<CPDF2TextConvertor>},
     {protocol::kDocHtml, Make<CPDF2HtmlConvertor>},
     {protocol::kDocImages, Make<CPDF2ImageConvertor>},
+    {protocol::kDocPptx, Make<CPDF2PowerPointConvertor>},
     {protocol::kDocImagesToPdf, Make<CIMG2PDFConvertor>},
 };
 // clang-format on

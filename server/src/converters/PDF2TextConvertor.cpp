@@ -8,12 +8,5 @@ CPDF2TextConvertor::CPDF2TextConvertor(const ConversionOptions& options, IConver
 int CPDF2TextConvertor::DoConvert(const std::string& source, const std::string& outFolder,
                                   const std::string& password,
                                   const std::optional<PdfSdk::PageRange>& range) {
-  return RunConversion([&] {
-    if (range) SetPageRange(*range);
-    AddSourceFile(source);
-    SetOutputDirectory(outFolder);
-    SetOverwriteMode(1);
-    SetPassword(password);
-    SdkConvert();
-  });
+  return ConvertIntoFolder(source, outFolder, password, range);
 }

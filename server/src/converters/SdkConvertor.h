@@ -3,6 +3,7 @@
 // hook (the job's progress, and cancel when a command was posted), a silent
 // warning hook, and the edge where SDK exceptions become status 2.
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "converters/Covertor.h"
@@ -25,6 +26,21 @@ class CSdkConvertor : public SdkBase, public virtual CCovertor {
 
   // The SDK's Convert(); CCovertor has a Convert of its own.
   void SdkConvert() { SdkBase::Convert(); }
+
+  // The steps of the converters that write into the output folder under the
+  // source's name (text, CSV, PowerPoint).
+  int ConvertIntoFolder(const std::string& source, const std::string& outFolder,
+                        const std::string& password,
+                        const std::optional<PdfSdk::PageRange>& range) {
+    return RunConversion([&] {
+      if (range) this->SetPageRange(*range);
+      this->AddSourceFile(source);
+      this->SetOutputDirectory(outFolder);
+      this->SetOverwriteMode(1);
+      this->SetPassword(password);
+      SdkConvert();
+    });
+  }
 
   // Runs `steps` (settings, Convert) and returns the first result's status;
   // an SDK exception gives 2.
