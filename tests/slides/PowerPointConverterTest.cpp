@@ -39,8 +39,8 @@ class Recording : public PdfToPowerPointConverterBase {
 };
 
 // Page 1 (720 x 540, a slide's shape): a blue box, a title, three bullets,
-// a paragraph whose first line ends in a split word, a picture and an image
-// seen through a soft mask. Page 2 (Letter, portrait): a line of text and a
+// a paragraph whose first line ends in a split word, a picture, an image
+// seen through a soft mask and a label turned upwards. Page 2 (Letter, portrait): a line of text and a
 // ruled table of 2 x 2 cells.
 void WriteDeck(const std::string& path) {
   testsupport::PdfBuilder pdf;
@@ -57,7 +57,8 @@ void WriteDeck(const std::string& path) {
       .Text(testsupport::kHelvetica, 14, 60, 320, "The figures show a steady conver-")
       .Text(testsupport::kHelvetica, 14, 60, 337, "sion of leads into orders.")
       .Image(picture, 400, 180, 240, 180)
-      .Image(faded, 420, 400, 100, 80);
+      .Image(faded, 420, 400, 100, 80)
+      .TurnedText(testsupport::kHelvetica, 10, 700, 100, "Turned label");
   auto& page = pdf.AddPage(612, 792);
   page.Text(testsupport::kHelvetica, 12, 72, 90, "Second page");
   for (double y : {120.0, 150.0, 180.0}) page.Line(72, y, 372, y, 1);
@@ -186,9 +187,10 @@ TEST_F(Deck, ImagesAndBoxesBecomeObjectsTheRestTheBackground) {
   EXPECT_NEAR(rect.y, 40, 0.5);
   EXPECT_STREQ(shapes.first().node().select_node(".//a:srgbClr").node().attribute("val").value(),
                "3366CC");
-  // The image seen through a soft mask has no editable form: it is in the
-  // slide's background picture.
+  // The image seen through a soft mask and the turned label have no editable
+  // form: they are in the slide's background picture, not in text boxes.
   EXPECT_TRUE(slides_[0].select_node("//p:cSld/p:bg/p:bgPr/a:blipFill/a:blip"));
+  EXPECT_EQ(parts_.at("ppt/slides/slide1.xml").find("Turned"), std::string::npos);
   // The second page draws nothing but text and its table's rules.
   EXPECT_FALSE(slides_[1].select_node("//p:bg"));
 }

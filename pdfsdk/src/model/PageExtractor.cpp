@@ -124,7 +124,7 @@ bool EncodeImage(fz_context* ctx, const PlacedImage& placed, bool pngOnly, Image
 
 Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
-void CollectText(fz_context* ctx, const fz_stext_page* text, Page& page) {
+void CollectText(fz_context* ctx, const fz_stext_page* text, bool uprightOnly, Page& page) {
   std::unordered_map<fz_font*, std::uint16_t> fontIndex;
   auto fontOf = [&](fz_font* font) -> std::uint16_t {
     auto it = fontIndex.find(font);
@@ -137,6 +137,7 @@ void CollectText(fz_context* ctx, const fz_stext_page* text, Page& page) {
   for (const fz_stext_block* b = text->first_block; b; b = b->next) {
     if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
     for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
+      if (uprightOnly && l->wmode == 0 && !Upright(l->dir.x, l->dir.y)) continue;
       TextLine line;
       for (const fz_stext_char* c = l->first_char; c; c = c->next) {
         Char ch;
@@ -208,7 +209,7 @@ Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOpti
   }
   page.width = area.x1 - area.x0;
   page.height = area.y1 - area.y0;
-  CollectText(ctx, text.page, page);
+  CollectText(ctx, text.page, options.uprightTextOnly, page);
 
   GraphicsCollector graphics;
   graphics.clip = area;

@@ -13,7 +13,14 @@ struct ExtractOptions {
   bool images = true;
   // Re-encode every image as PNG instead of passing JPEG data through.
   bool pngOnly = false;
+  // Leave text that does not run left to right (turned labels) out of the
+  // model: a writer that keeps it in a picture of the page.
+  bool uprightTextOnly = false;
 };
+
+// Whether text running in direction (dx, dy) of the model's space reads left
+// to right, give or take a few degrees.
+inline bool Upright(float dx, float dy) { return dx > 0 && dy <= 0.05f * dx && -dy <= 0.05f * dx; }
 
 // index is 0-based. Throws std::runtime_error when the page cannot be read.
 Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOptions& options);

@@ -444,21 +444,79 @@ void ScanFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matr
   d->Record(ToRect(fz_transform_rect(fz_unit_rect, ctm)));
 }
 
-// Text becomes text boxes: never drawn into the background.
-void ScanFillText(fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_colorspace*,
-                  const float*, float, fz_color_params) {
-  ScanState* d = Of(dev);
-  if (d->source != nullptr) {
-    d->Forward();
-    return;
-  }
-  if (PageDrawing::Op* op = d->Record({})) op->target = PageDrawing::Target::Dropped;
+bool SpanUpright(const fz_text_span* span, fz_matrix ctm) {
+  if (span->wmode != 0) return true;
+  const fz_point d = fz_transform_vector(fz_make_point(1, 0), fz_concat(span->trm, ctm));
+  return Model::Upright(d.x, d.y);
 }
 
-void ScanStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
-                    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                    fz_color_params params) {
-  ScanFillText(ctx, dev, text, ctm, cs, color, alpha, params);
+// Which spans of text run left to right: those become text boxes; the
+// others (turned labels) stay in the background picture.
+bool AnyTurned(const fz_text* text, fz_matrix ctm) {
+  for (const fz_text_span* span = text->head; span; span = span->next)
+    if (!SpanUpright(span, ctm)) return true;
+  return false;
+}
+
+// The turned spans of text as a text of their own (the caller drops it).
+fz_text* TurnedPart(fz_context* ctx, const fz_text* text, fz_matrix ctm) {
+  fz_text* out = fz_new_text(ctx);
+  for (const fz_text_span* span = text->head; span; span = span->next) {
+    if (SpanUpright(span, ctm)) continue;
+    for (int i = 0; i < span->len; ++i) {
+      fz_matrix trm = span->trm;
+      trm.e = span->items[i].x;
+      trm.f = span->items[i].y;
+      fz_show_glyph(ctx, out, span->font, trm, span->items[i].gid, span->items[i].ucs, span->wmode,
+                    span->bidi_level, static_cast<fz_bidi_direction>(span->markup_dir),
+                    static_cast<fz_text_language>(span->language));
+    }
+  }
+  return out;
+}
+
+template <typename Draw>
+void DrawTurned(fz_context* ctx, const fz_text* text, fz_matrix ctm, Draw draw) {
+  fz_text* turned = nullptr;
+  fz_var(turned);
+  fz_try(ctx) {
+    turned = TurnedPart(ctx, text, ctm);
+    draw(turned);
+  }
+  fz_always(ctx) { fz_drop_text(ctx, turned); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// Upright text becomes text boxes and is never drawn into the background.
+void ScanFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+  ScanState* d = Of(dev);
+  if (d->source != nullptr) {
+    if (d->Forward())
+      DrawTurned(ctx, text, ctm, [&](fz_text* turned) {
+        fz_fill_text(ctx, d->target, turned, ctm, cs, color, alpha, params);
+      });
+    return;
+  }
+  const bool turned = AnyTurned(text, ctm);
+  PageDrawing::Op* op = d->Record(turned ? ToRect(fz_bound_text(ctx, text, nullptr, ctm)) : Rect{});
+  if (op != nullptr && !turned) op->target = PageDrawing::Target::Dropped;
+}
+
+void ScanStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
+                    const float* color, float alpha, fz_color_params params) {
+  ScanState* d = Of(dev);
+  if (d->source != nullptr) {
+    if (d->Forward())
+      DrawTurned(ctx, text, ctm, [&](fz_text* turned) {
+        fz_stroke_text(ctx, d->target, turned, stroke, ctm, cs, color, alpha, params);
+      });
+    return;
+  }
+  const bool turned = AnyTurned(text, ctm);
+  PageDrawing::Op* op = d->Record(turned ? ToRect(fz_bound_text(ctx, text, stroke, ctm)) : Rect{});
+  if (op != nullptr && !turned) op->target = PageDrawing::Target::Dropped;
 }
 
 void PushClip(ScanState* d, const Rect& box, bool exact) {

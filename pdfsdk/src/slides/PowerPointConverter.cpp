@@ -31,7 +31,10 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
 
   Slides::PresentationWriter writer(detail::SourceTitle(job.source));
   detail::FzDocument& doc = *source.document;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  // Turned text stays in the background picture, where it keeps its angle.
+  Model::ExtractOptions extract;
+  extract.uprightTextOnly = true;
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract);
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   Layout::PageLayout layout;
