@@ -166,6 +166,7 @@ struct Clip {
 
 struct Group {
   bool plain = true;  // normal blending, opaque
+  float alpha = 1;    // opacity of what is drawn inside, this group's included
 };
 
 }  // namespace
@@ -228,6 +229,9 @@ struct ScanState {
   std::vector<PageDrawing::Op>& Ops() { return drawing->ops_; }
   const Rect& Area() const { return drawing->area_; }
   void SetPageColor(std::uint32_t rgb) { drawing->pageColor_ = rgb; }
+  void AddFadedText(const Rect& box, float opacity) {
+    drawing->fadedText_.emplace_back(box, opacity);
+  }
   void AddPicture(PageDrawing::Op* op, const Picture& pic) {
     op->target = PageDrawing::Target::Object;
     op->picture = static_cast<int>(drawing->pictures_.size());
@@ -501,6 +505,9 @@ void ScanFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   const bool turned = AnyTurned(text, ctm);
   PageDrawing::Op* op = d->Record(turned ? ToRect(fz_bound_text(ctx, text, nullptr, ctm)) : Rect{});
   if (op != nullptr && !turned) op->target = PageDrawing::Target::Dropped;
+  const float opacity = alpha * (d->groups.empty() ? 1.f : d->groups.back().alpha);
+  if (op != nullptr && opacity < 0.99f)
+    d->AddFadedText(ToRect(fz_bound_text(ctx, text, nullptr, ctm)), opacity);
 }
 
 void ScanStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
@@ -600,7 +607,7 @@ void ScanBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace
   if (d->source != nullptr)
     fz_begin_group(ctx, d->target, area, cs, isolated, knockout, blendmode, alpha);
   const bool plain = blendmode == FZ_BLEND_NORMAL && alpha >= 0.99f && !knockout;
-  d->groups.push_back({plain});
+  d->groups.push_back({plain, alpha * (d->groups.empty() ? 1.f : d->groups.back().alpha)});
   if (!plain) ++d->complex;
 }
 
@@ -733,6 +740,14 @@ std::vector<DrawnObject> PageDrawing::Objects() const {
       if (!taken_[i]) out.push_back({false, static_cast<std::size_t>(i)});
   }
   return out;
+}
+
+float PageDrawing::TextOpacity(const Rect& line) const {
+  for (const auto& [box, opacity] : fadedText_)
+    if (line.CenterX() > box.x0 && line.CenterX() < box.x1 && line.CenterY() > box.y0 &&
+        line.CenterY() < box.y1)
+      return opacity;
+  return 1;
 }
 
 bool PageDrawing::HasBackground() const {

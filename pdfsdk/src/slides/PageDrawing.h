@@ -4,6 +4,7 @@
 // into one picture behind them so nothing is lost. Text is left out of both:
 // it becomes text boxes.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Context.h"
@@ -71,6 +72,9 @@ class PageDrawing {
   const std::vector<Shape>& Shapes() const { return shapes_; }
   const std::vector<Picture>& Pictures() const { return pictures_; }
 
+  // How opaque the text drawn at line is (text set in a faded group).
+  float TextOpacity(const Rect& line) const;
+
   // Something is left for the background picture.
   bool HasBackground() const;
   // The colour a full-page fill gives the slide when there is no picture
@@ -105,8 +109,9 @@ class PageDrawing {
   std::vector<Op> ops_;
   std::vector<Shape> shapes_;
   std::vector<Picture> pictures_;
-  std::vector<std::size_t> shapeOp_;  // per shape: the op that drew it
-  std::vector<bool> taken_;           // per shape: taken by a table
+  std::vector<std::size_t> shapeOp_;               // per shape: the op that drew it
+  std::vector<bool> taken_;                        // per shape: taken by a table
+  std::vector<std::pair<Rect, float>> fadedText_;  // where text is drawn faded, how much
   std::uint32_t pageColor_ = 0xFFFFFF;
 };
 

@@ -58,6 +58,17 @@ Encoded EncodeBackground(const PageDrawing::Pixels& pixels) {
   return !jpeg.data.empty() && jpeg.data.size() < png.data.size() / 2 ? jpeg : png;
 }
 
+// colour seen at opacity over base.
+std::uint32_t Blend(std::uint32_t colour, std::uint32_t base, float opacity) {
+  std::uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const float c = static_cast<float>((colour >> shift) & 0xFF);
+    const float b = static_cast<float>((base >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(std::lround(c * opacity + b * (1 - opacity))) << shift;
+  }
+  return out;
+}
+
 xml_node GroupProperties(xml_node tree) {
   xml_node nv = NonVisual(tree, "p:nvGrpSpPr", 1, "");
   Add(nv, "p:cNvGrpSpPr");
@@ -196,21 +207,31 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
     const std::string rel = image(img.data, img.format == "jpeg" ? "jpeg" : "png");
     if (!rel.empty()) AddPicture(tree, pic, rel, at, id++);
   }
-  // Text and tables in reading order, the running header first.
-  for (const Layout::Paragraph& p : layout.header) AddTextBoxes(tree, p, at, id);
+  // Text and tables in reading order, the running header first. Text the
+  // page set faded shows its colour as it looked over the page.
+  auto text = [&](const Layout::Paragraph& p) {
+    const float opacity =
+        drawing != nullptr && !p.lines.empty() ? drawing->TextOpacity(p.lines.front().box) : 1;
+    if (opacity >= 0.99f) return AddTextBoxes(tree, p, at, id);
+    Layout::Paragraph faded = p;
+    const std::uint32_t base = drawing->PageColor();
+    for (Layout::Run& run : faded.runs) run.style.color = Blend(run.style.color, base, opacity);
+    AddTextBoxes(tree, faded, at, id);
+  };
+  for (const Layout::Paragraph& p : layout.header) text(p);
   xml_node frame = tables.first_child();
   for (const Layout::Block& b : layout.blocks) {
     if (b.kind == Layout::BlockKind::Paragraph) {
-      AddTextBoxes(tree, b.paragraph, at, id);
+      text(b.paragraph);
     } else if (b.kind == Layout::BlockKind::Table && frame && b.table.ruled) {
       tree.append_copy(frame);
       frame = frame.next_sibling();
     } else if (b.kind == Layout::BlockKind::Table) {
       for (const Layout::Cell& cell : b.table.cells)
-        for (const Layout::Paragraph& p : cell.paragraphs) AddTextBoxes(tree, p, at, id);
+        for (const Layout::Paragraph& p : cell.paragraphs) text(p);
     }
   }
-  for (const Layout::Paragraph& p : layout.footer) AddTextBoxes(tree, p, at, id);
+  for (const Layout::Paragraph& p : layout.footer) text(p);
   Add(Add(root, "p:clrMapOvr"), "a:masterClrMapping");
 
   const std::string name = "slide" + std::to_string(slides_) + ".xml";
