@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pdfsdk/Log.h"
+#include "pdfsdk/PdfDocument.h"
 
 namespace PdfSdk::detail {
 namespace {
@@ -49,8 +50,8 @@ struct ThreadSlot {
 thread_local ThreadSlot t_slot;
 
 [[noreturn]] void ThrowCannotOpen(const std::string& path, const char* reason) {
-  throw std::runtime_error("BadDataOpeningFile: the file cannot be opened: " + path + " (" +
-                           reason + ")");
+  throw std::runtime_error(std::string(Pdf::kBadDataOpeningText) + ": the file " +
+                           Pdf::kCannotBeOpenedText + ": " + path + " (" + reason + ")");
 }
 
 }  // namespace
@@ -104,10 +105,8 @@ FzDocument::FzDocument(const std::string& path, const std::string& password)
   if (needsPassword && level == 0) {
     fz_drop_document(ctx_, doc_);
     doc_ = nullptr;
-    throw std::runtime_error(
-        "The document is password protected: the password is missing or "
-        "wrong: " +
-        path);
+    throw std::runtime_error(std::string("The document is ") + Pdf::kPasswordProtectedText +
+                             ": the password is missing or wrong: " + path);
   }
   // MuPDF reports the owner level as bit 4; it does not lift the document's
   // permission flags by itself, so the level is kept here.

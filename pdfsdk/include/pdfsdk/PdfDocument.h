@@ -1,13 +1,18 @@
 #pragma once
 // A PDF document. Every failure throws std::runtime_error whose text contains
-// "password protected" for a missing or wrong password, and both "cannot be
-// opened" and "BadDataOpeningFile" for a file that is not a PDF or cannot be
-// repaired. An object is used on the thread that opened it.
+// kPasswordProtectedText for a missing or wrong password, and both
+// kCannotBeOpenedText and kBadDataOpeningText for a file that is not a PDF or
+// cannot be repaired. An object is used on the thread that opened it.
 #include <cstddef>
 #include <memory>
 #include <string>
 
 namespace PdfSdk::Pdf {
+
+// Parts of the open failures' texts, which callers classify failures by.
+inline constexpr char kPasswordProtectedText[] = "password protected";
+inline constexpr char kCannotBeOpenedText[] = "cannot be opened";
+inline constexpr char kBadDataOpeningText[] = "BadDataOpeningFile";
 
 // Permission flags of an encrypted document (all allowed when unencrypted or
 // opened with the owner password).

@@ -45,9 +45,9 @@ void WithDocument(const std::string& path, const std::string& password, const ch
     document.Close();
   } catch (const std::exception& e) {
     *errorMsg = e.what();
-    *errorCode = Contains(*errorMsg, "password protected") ? 1
-                 : Contains(*errorMsg, badOpen)            ? 2
-                                                           : 3;
+    *errorCode = Contains(*errorMsg, PdfSdk::Pdf::kPasswordProtectedText) ? 1
+                 : Contains(*errorMsg, badOpen)                           ? 2
+                                                                          : 3;
   } catch (...) {
     // Not a success: the document did not open or was not read.
     *errorCode = 3;
@@ -59,7 +59,7 @@ void WithDocument(const std::string& path, const std::string& password, const ch
 void CCovertor::GetPageCount(const std::string& path, const std::string& password, int* count,
                              int* errorCode, std::string* errorMsg) {
   *count = 0;
-  WithDocument(path, password, "cannot be opened", errorCode, errorMsg,
+  WithDocument(path, password, PdfSdk::Pdf::kCannotBeOpenedText, errorCode, errorMsg,
                [count](PdfSdk::Pdf::PdfDocument& document) {
                  *count = static_cast<int>(document.GetPages().size());
                });
@@ -69,7 +69,7 @@ void CCovertor::GetPageCount(const std::string& path, const std::string& passwor
 
 void CCovertor::CheckPassword(const std::string& path, const std::string& password, int* errorCode,
                               std::string* errorMsg) {
-  WithDocument(path, password, "BadDataOpeningFile", errorCode, errorMsg,
+  WithDocument(path, password, PdfSdk::Pdf::kBadDataOpeningText, errorCode, errorMsg,
                [](PdfSdk::Pdf::PdfDocument&) {});
 }
 
