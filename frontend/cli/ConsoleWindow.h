@@ -10,8 +10,8 @@
 
 #include "Console.h"
 #include "Options.h"
-#include "core/MainWindowLink.h"
-#include "core/Task.h"
+#include "config/MainWindowLink.h"
+#include "tasks/Task.h"
 
 namespace texavo::cli {
 

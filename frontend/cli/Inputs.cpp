@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "core/Task.h"
+#include "tasks/Task.h"
 #include "utility/Helpers.h"
 
 namespace texavo::cli {

@@ -3,7 +3,7 @@
 #include <getopt.h>
 #include <strings.h>
 
-#include "core/Task.h"
+#include "tasks/Task.h"
 
 namespace texavo::cli {
 namespace {

@@ -15,7 +15,7 @@
 #include "ConsoleWindow.h"
 #include "Inputs.h"
 #include "app/Application.h"
-#include "core/AsyncTask.h"
+#include "tasks/AsyncTask.h"
 #include "utility/Helpers.h"
 
 namespace texavo::cli {

@@ -4,7 +4,7 @@
 
 #include "Options.h"
 #include "Runner.h"
-#include "core/AppConfig.h"
+#include "config/AppConfig.h"
 #include "platform/CrashHandler.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "QzipWriter.h"
-#include "core/Qzip.h"
-#include "core/QzipFormat.h"
+#include "package/Qzip.h"
+#include "package/QzipFormat.h"
 #include "support/TestSupport.h"
 
 namespace texavo {

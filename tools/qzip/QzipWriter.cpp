@@ -10,7 +10,7 @@
 #include <limits>
 #include <system_error>
 
-#include "core/QzipFormat.h"
+#include "package/QzipFormat.h"
 
 namespace texavo::qzip {
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 #pragma once
-// Writes server package archives (layout in core/QzipFormat.h).
+// Writes server package archives (layout in package/QzipFormat.h).
 #include <string>
 #include <vector>
 

@@ -2,14 +2,14 @@
 
 #include <thread>
 
-#include "core/AppConfig.h"
-#include "core/AsyncTask.h"
-#include "core/Log.h"
-#include "core/MonitorPsThread.h"
-#include "core/Solid.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
+#include "package/MonitorPsThread.h"
+#include "package/Solid.h"
 #include "platform/NamedMutex.h"
 #include "protocol/Contract.h"
 #include "protocol/SoapFunc.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo {
 

@@ -1,10 +1,10 @@
-#include "core/AppConfig.h"
+#include "config/AppConfig.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "core/Log.h"
+#include "config/Log.h"
 #include "platform/FileVersion.h"
 #include "platform/IniFile.h"
 #include "platform/KnownFolders.h"

@@ -1,4 +1,4 @@
-#include "core/Log.h"
+#include "config/Log.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/AppConfig.h"
+#include "config/AppConfig.h"
 #include "utility/Helpers.h"
 
 namespace texavo {

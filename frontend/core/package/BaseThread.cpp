@@ -1,4 +1,4 @@
-#include "core/BaseThread.h"
+#include "package/BaseThread.h"
 
 namespace texavo {
 

@@ -1,6 +1,6 @@
-#include "core/MonitorPsThread.h"
+#include "package/MonitorPsThread.h"
 
-#include "core/Solid.h"
+#include "package/Solid.h"
 
 namespace texavo {
 

@@ -1,4 +1,4 @@
-#include "core/Qzip.h"
+#include "package/Qzip.h"
 
 #include <fcntl.h>
 #include <lzma.h>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Log.h"
-#include "core/QzipFormat.h"
+#include "config/Log.h"
+#include "package/QzipFormat.h"
 #include "protocol/Contract.h"
 
 namespace texavo {

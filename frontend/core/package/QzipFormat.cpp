@@ -1,4 +1,4 @@
-#include "core/QzipFormat.h"
+#include "package/QzipFormat.h"
 
 #include <array>
 

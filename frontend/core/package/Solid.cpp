@@ -1,4 +1,4 @@
-#include "core/Solid.h"
+#include "package/Solid.h"
 
 #include <strings.h>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/AppConfig.h"
-#include "core/Log.h"
-#include "core/Qzip.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
+#include "package/Qzip.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "protocol/Contract.h"

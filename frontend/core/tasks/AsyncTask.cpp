@@ -1,12 +1,12 @@
-#include "core/AsyncTask.h"
+#include "tasks/AsyncTask.h"
 
 #include <exception>
 
 #include "ServerWindow.h"
 
-#include "core/AppConfig.h"
-#include "core/Log.h"
-#include "core/MainWindowLink.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
+#include "config/MainWindowLink.h"
 
 namespace texavo {
 

@@ -1,4 +1,4 @@
-#include "core/Formats.h"
+#include "tasks/Formats.h"
 
 #include <strings.h>
 

@@ -1,11 +1,11 @@
 // The page-count procedure: asks the server for a PDF's page count, and for its
 // password when the PDF needs one.
-#include "core/AsyncTask.h"
-#include "core/Log.h"
-#include "core/MainWindowLink.h"
+#include "config/Log.h"
+#include "config/MainWindowLink.h"
 #include "protocol/Base64.h"
 #include "protocol/Messages.h"
 #include "protocol/SoapFunc.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/OutputNaming.h"
+#include "tasks/OutputNaming.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "core/AsyncTask.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo {
 

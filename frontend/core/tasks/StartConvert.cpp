@@ -6,15 +6,15 @@
 #include <system_error>
 #include <thread>
 
-#include "core/AsyncTask.h"
-#include "core/Log.h"
-#include "core/MainWindowLink.h"
-#include "core/OutputNaming.h"
-#include "core/Usage.h"
+#include "config/Log.h"
+#include "config/MainWindowLink.h"
 #include "protocol/Base64.h"
 #include "protocol/Contract.h"
 #include "protocol/Messages.h"
 #include "protocol/SoapFunc.h"
+#include "tasks/AsyncTask.h"
+#include "tasks/OutputNaming.h"
+#include "usage/Usage.h"
 #include "utility/Helpers.h"
 
 namespace texavo {

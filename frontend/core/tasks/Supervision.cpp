@@ -4,13 +4,13 @@
 #include <thread>
 
 #include "ServerWindow.h"
-#include "core/AppConfig.h"
-#include "core/AsyncTask.h"
-#include "core/Log.h"
-#include "core/Solid.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
+#include "package/Solid.h"
 #include "platform/Endpoint.h"
 #include "platform/Process.h"
 #include "protocol/Contract.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo {
 namespace {

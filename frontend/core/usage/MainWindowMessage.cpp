@@ -1,7 +1,7 @@
-#include "core/AppConfig.h"
-#include "core/Log.h"
-#include "core/MainWindowLink.h"
-#include "core/Usage.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
+#include "config/MainWindowLink.h"
+#include "usage/Usage.h"
 
 namespace texavo {
 

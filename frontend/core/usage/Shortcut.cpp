@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Usage.h"
 #include "platform/KnownFolders.h"
+#include "usage/Usage.h"
 #include "utility/CheckPath.h"
 #include "utility/Helpers.h"
 

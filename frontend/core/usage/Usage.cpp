@@ -1,10 +1,10 @@
-#include "core/Usage.h"
+#include "usage/Usage.h"
 
 #include <cstdio>
 #include <thread>
 
-#include "core/AppConfig.h"
-#include "core/Log.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "utility/CheckPath.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "core/AppConfig.h"
+#include "config/AppConfig.h"
 #include "platform/NamedMutex.h"
 #include "protocol/Contract.h"
 #include "support/IsolatedEnvironment.h"

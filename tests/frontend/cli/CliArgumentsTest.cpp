@@ -7,7 +7,7 @@
 
 #include "Inputs.h"
 #include "Options.h"
-#include "core/Task.h"
+#include "tasks/Task.h"
 
 namespace texavo::cli {
 namespace {

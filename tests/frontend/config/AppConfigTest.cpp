@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/AppConfig.h"
+#include "config/AppConfig.h"
 #include "support/IsolatedEnvironment.h"
 #include "utility/Encode.h"
 

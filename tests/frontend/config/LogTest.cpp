@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "core/AppConfig.h"
-#include "core/Log.h"
+#include "config/AppConfig.h"
+#include "config/Log.h"
 #include "support/IsolatedEnvironment.h"
 
 namespace fs = std::filesystem;

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "FreePort.h"
-#include "core/AppConfig.h"
-#include "core/BaseThread.h"
-#include "core/MonitorPsThread.h"
-#include "core/Solid.h"
+#include "config/AppConfig.h"
+#include "package/BaseThread.h"
+#include "package/MonitorPsThread.h"
+#include "package/Solid.h"
 #include "platform/Endpoint.h"
 #include "platform/IniFile.h"
 #include "platform/NamedMutex.h"

@@ -7,9 +7,9 @@
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
-#include "core/AppConfig.h"
-#include "core/AsyncTask.h"
+#include "config/AppConfig.h"
 #include "protocol/SoapFunc.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo::test {
 

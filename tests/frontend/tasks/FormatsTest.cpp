@@ -2,7 +2,7 @@
 // every combination a front end can send, the odd ones included.
 #include <gtest/gtest.h>
 
-#include "core/Formats.h"
+#include "tasks/Formats.h"
 
 namespace texavo {
 namespace {

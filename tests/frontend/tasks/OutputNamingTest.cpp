@@ -1,4 +1,4 @@
-#include "core/OutputNaming.h"
+#include "tasks/OutputNaming.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AsyncTask.h"
-#include "core/MainWindowLink.h"
+#include "config/MainWindowLink.h"
+#include "tasks/AsyncTask.h"
 
 namespace texavo::test {
 

@@ -1,4 +1,4 @@
-#include "core/ThreadPool.h"
+#include "tasks/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/Usage.h"
+#include "usage/Usage.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <thread>
 
-#include "core/AppConfig.h"
-#include "core/MainWindowLink.h"
-#include "core/Usage.h"
+#include "config/AppConfig.h"
+#include "config/MainWindowLink.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
+#include "usage/Usage.h"
 #include "utility/Encode.h"
 
 namespace texavo {

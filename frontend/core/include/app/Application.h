@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/MainWindowLink.h"
+#include "config/MainWindowLink.h"
 
 namespace platform {
 class NamedMutex;

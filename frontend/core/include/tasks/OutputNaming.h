@@ -3,7 +3,7 @@
 // plain one is taken. Paths use "/"; a "\\" is accepted as a separator too.
 #include <string>
 
-#include "core/Task.h"
+#include "tasks/Task.h"
 
 namespace texavo {
 

@@ -2,7 +2,7 @@
 // Keeps one server running: every second, EnsureServer().
 #include <atomic>
 
-#include "core/BaseThread.h"
+#include "package/BaseThread.h"
 
 namespace texavo {
 

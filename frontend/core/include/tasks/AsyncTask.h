@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/Task.h"
-#include "core/ThreadPool.h"
+#include "tasks/Task.h"
+#include "tasks/ThreadPool.h"
 
 namespace texavo {
 

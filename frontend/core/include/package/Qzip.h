@@ -1,5 +1,5 @@
 #pragma once
-// Reader of the server package archive (layout in core/QzipFormat.h).
+// Reader of the server package archive (layout in package/QzipFormat.h).
 #include <string>
 
 namespace texavo {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/MainWindowLink.h"
+#include "config/MainWindowLink.h"
 #include "protocol/Contract.h"
 
 namespace texavo {

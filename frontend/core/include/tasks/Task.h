@@ -1,11 +1,11 @@
 #pragma once
 // The records of the task engine: a conversion-list entry, a task and its
-// states. Modes and formats are in core/Formats.h.
+// states. Modes and formats are in tasks/Formats.h.
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "core/Formats.h"
+#include "tasks/Formats.h"
 
 namespace texavo {
 
