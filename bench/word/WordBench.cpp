@@ -1,5 +1,6 @@
-// word-bench FORMAT SOURCE FOLDER [MODE]
-// FORMAT: docx, rtf or html; MODE: 0 flowing (default), 1 exact.
+// word-bench FORMAT SOURCE FOLDER [MODE [PAGES]]
+// FORMAT: docx, rtf or html; MODE: 0 flowing (default), 1 exact; PAGES: a
+// page range ("3", "2-5,9"), all pages when left out.
 // Prints the output path and the pages per second; exit status = SDK status.
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "pdfsdk/Log.h"
+#include "pdfsdk/PageRange.h"
 #include "pdfsdk/WordConverters.h"
 
 namespace {
@@ -23,7 +25,15 @@ class Timed : public Base {
 };
 
 template <class Converter>
-int Run(Converter& c, const char* source, const char* folder) {
+int Run(Converter& c, const char* source, const char* folder, const char* pages) {
+  if (pages != nullptr) {
+    const auto range = PdfSdk::PageRange::Parse(pages);
+    if (!range) {
+      std::fprintf(stderr, "not a page range: %s\n", pages);
+      return 64;
+    }
+    c.SetPageRange(*range);
+  }
   const auto start = std::chrono::steady_clock::now();
   c.AddSourceFile(source);
   c.SetOutputDirectory(folder);
@@ -42,14 +52,15 @@ int Run(Converter& c, const char* source, const char* folder) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s docx|rtf|html SOURCE FOLDER [MODE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s docx|rtf|html SOURCE FOLDER [MODE [PAGES]]\n", argv[0]);
     return 64;
   }
   PdfSdk::SetLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   const std::string format = argv[1];
+  const char* pages = argc > 5 ? argv[5] : nullptr;
   if (format == "html") {
     Timed<PdfSdk::PdfToHtmlConverterBase> c;
-    return Run(c, argv[2], argv[3]);
+    return Run(c, argv[2], argv[3], pages);
   }
   if (format != "docx" && format != "rtf") {
     std::fprintf(stderr, "unknown format %s\n", argv[1]);
@@ -59,5 +70,5 @@ int main(int argc, char** argv) {
   c.SetOutputType(format == "rtf" ? PdfSdk::PdfToWordConverterBase::kOutputRtf
                                   : PdfSdk::PdfToWordConverterBase::kOutputDocx);
   if (argc > 4) c.SetReconstructionMode(std::atoi(argv[4]));
-  return Run(c, argv[2], argv[3]);
+  return Run(c, argv[2], argv[3], pages);
 }

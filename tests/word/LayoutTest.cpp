@@ -37,6 +37,27 @@ struct PageMaker {
     }
     page.lines.push_back(line);
   }
+  // A path covering box; rectangles and thin ones are also rules or fills,
+  // as the page model keeps them.
+  void Draw(Rect box, bool filled, bool rectangle = true) {
+    Model::Drawing d;
+    d.box = box;
+    d.filled = filled;
+    d.stroked = !filled;
+    d.rectangle = rectangle;
+    page.drawings.push_back(d);
+    if (!rectangle) return;
+    if (std::min(box.Width(), box.Height()) <= 3) {
+      page.rules.push_back({box, 0});
+    } else if (filled) {
+      page.fills.push_back({box, 0xDDDDDD});
+    } else {
+      page.rules.push_back({{box.x0, box.y0 - 0.4f, box.x1, box.y0 + 0.4f}, 0});
+      page.rules.push_back({{box.x0, box.y1 - 0.4f, box.x1, box.y1 + 0.4f}, 0});
+      page.rules.push_back({{box.x0 - 0.4f, box.y0, box.x0 + 0.4f, box.y1}, 0});
+      page.rules.push_back({{box.x1 - 0.4f, box.y0, box.x1 + 0.4f, box.y1}, 0});
+    }
+  }
   PageLayout Analyse() {
     PreparedPage prepared = Prepare(page);
     DocumentStats stats;
@@ -277,3 +298,92 @@ TEST(Paragraphs, BreaksWhereTheNextWordWouldHaveFit) {
 }
 
 }  // namespace
+
+namespace {
+
+int DrawnFigures(const PageLayout& layout) {
+  int n = 0;
+  for (const Block& b : layout.blocks) n += b.kind == BlockKind::Figure && b.figure.drawn;
+  return n;
+}
+
+}  // namespace
+
+TEST(DrawnFigures, WhatIsAFigureAndWhatStaysTextOrTable) {
+  struct Case {
+    const char* what;
+    void (*build)(PageMaker&);
+    int figures;
+    int tables;
+  } cases[] = {
+      {"a lone rule between paragraphs",
+       [](PageMaker& m) {
+         m.Text(72, 200, "First paragraph of running text.");
+         m.Draw({72, 210, 540, 210.8f}, true);
+         m.Text(72, 230, "Second paragraph of running text.");
+       },
+       0, 0},
+      {"booktabs-style rules above, inside and below text rows",
+       [](PageMaker& m) {
+         for (float y : {190.f, 206.f, 250.f}) m.Draw({72, y, 300, y + 0.5f}, true);
+         m.Text(80, 202, "Name");
+         m.Text(200, 202, "Count");
+         m.Text(80, 220, "Apples");
+         m.Text(200, 220, "12");
+         m.Text(80, 240, "Pears");
+         m.Text(200, 240, "7");
+       },
+       0, -1},
+      {"a shaded box behind two lines",
+       [](PageMaker& m) {
+         m.Draw({70, 190, 400, 226}, true);
+         m.Text(76, 202, "x <- c(1, 2, 3)");
+         m.Text(76, 216, "mean(x)");
+       },
+       0, 0},
+      {"an empty box",
+       [](PageMaker& m) {
+         m.Draw({200, 200, 300, 280}, false);
+       },
+       1, 0},
+      {"a curve with a label below",
+       [](PageMaker& m) {
+         m.Draw({200, 200, 400, 300}, false, false);
+         m.Text(280, 310, "Beer", 8);
+         m.Text(72, 400, "Text far below the drawing stays text.");
+       },
+       1, 0},
+      {"a dot before a line of text",
+       [](PageMaker& m) {
+         m.Draw({72, 194, 76, 198}, true, false);
+         m.Text(82, 200, "An item after a drawn bullet.");
+       },
+       0, 0},
+      {"a ruled grid holding text",
+       [](PageMaker& m) {
+         for (float y : {200.f, 220.f, 240.f}) m.Draw({100, y, 300, y + 0.5f}, true);
+         for (float x : {100.f, 200.f, 300.f}) m.Draw({x, 200, x + 0.5f, 240.5f}, true);
+         m.Text(110, 214, "North");
+         m.Text(210, 214, "120");
+         m.Text(110, 234, "South");
+         m.Text(210, 234, "98");
+       },
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    PageMaker m;
+    c.build(m);
+    const PageLayout layout = m.Analyse();
+    EXPECT_EQ(DrawnFigures(layout), c.figures) << c.what;
+    int tables = 0;
+    for (const Block& b : layout.blocks) tables += b.kind == BlockKind::Table;
+    if (c.tables >= 0) {
+      EXPECT_EQ(tables, c.tables) << c.what;
+    }
+    const std::vector<std::string> texts = Texts(layout);
+    for (const std::string& t : texts) EXPECT_EQ(t.find("Beer"), std::string::npos) << c.what;
+    if (std::string(c.what).rfind("a curve", 0) == 0) {
+      EXPECT_EQ(texts, std::vector<std::string>{"Text far below the drawing stays text."});
+    }
+  }
+}

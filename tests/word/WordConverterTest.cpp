@@ -633,4 +633,86 @@ TEST_F(TextDocument, CancelledOrFailedConversionsLeaveNothing) {
   EXPECT_TRUE(out.List().empty());
 }
 
+// A bar chart drawn with paths between two paragraphs: axes, bars, tick
+// labels, an axis title and a caption below.
+void WriteBarChart(const std::string& path) {
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  const double h = 792;
+  p.Text(testsupport::kTimes, 11, 72, 100, "Sales of drinks and food in the last quarter follow.");
+  p.Line(150, 200, 150, 380).Line(150, 380, 450, 380);
+  const double heights[] = {120, 80, 150};
+  for (int i = 0; i < 3; ++i) {
+    std::ostringstream bar;
+    bar << "0.8 0.2 0.2 rg " << 180 + 100 * i << " " << h - 380 << " 50 " << heights[i] << " re f";
+    p.Operators(bar.str());
+  }
+  for (int i = 0; i < 3; ++i) p.Line(146, 380 - 75 * i, 150, 380 - 75 * i, 0.5);
+  p.Text(testsupport::kHelvetica, 8, 138, 383, "0")
+      .Text(testsupport::kHelvetica, 8, 134, 308, "50")
+      .Text(testsupport::kHelvetica, 8, 130, 233, "100");
+  p.Text(testsupport::kHelvetica, 8, 195, 392, "Beer")
+      .Text(testsupport::kHelvetica, 8, 295, 392, "Wine")
+      .Text(testsupport::kHelvetica, 8, 395, 392, "Meat");
+  p.Text(testsupport::kHelvetica, 9, 265, 408, "Drinks and food");
+  p.Text(testsupport::kTimes, 11, 200, 440, "Figure 1: Consumption per category.");
+  p.Text(testsupport::kTimes, 11, 72, 480, "The chart shows that meat leads the list.");
+  pdf.Save(path);
+}
+
+// Width and height of a PNG, from its header.
+std::pair<int, int> PngSize(const std::string& png) {
+  auto at = [&](size_t i) {
+    return static_cast<int>(
+        static_cast<unsigned char>(png[i]) << 24 | static_cast<unsigned char>(png[i + 1]) << 16 |
+        static_cast<unsigned char>(png[i + 2]) << 8 | static_cast<unsigned char>(png[i + 3]));
+  };
+  return png.size() < 24 ? std::make_pair(0, 0) : std::make_pair(at(16), at(20));
+}
+
+TEST(DrawnFigures, AChartBecomesOnePictureWhereItStoodWithoutItsLabelsAsText) {
+  TempDir dir;
+  WriteBarChart(dir / "chart.pdf");
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "flowing" : "exact");
+    TempDir out;
+    const auto parts = testsupport::ReadZip(
+        Convert(dir / "chart.pdf", out.path(), PdfToWordConverterBase::kOutputDocx, mode));
+    pugi::xml_document doc;
+    doc.load_string(parts.at("word/document.xml").c_str());
+    const auto drawings = doc.select_nodes("//w:drawing");
+    ASSERT_EQ(drawings.size(), 1u);
+    for (const char* label : {"Beer", "Wine", "Meat", "Drinks and food", "100"})
+      EXPECT_EQ(TextOf(doc.child("w:document")).find(label), std::string::npos) << label;
+    const auto body = Body(doc);
+    const int above = Find(body, "Sales of drinks");
+    const int caption = Find(body, "Figure 1: Consumption per category.");
+    ASSERT_GE(above, 0);
+    ASSERT_GE(caption, 0) << "the caption stays text";
+    // Rendered at twice the page's resolution: two pixels per point.
+    const pugi::xml_node extent = drawings.first().node().select_node(".//wp:extent").node();
+    const double widthPt = extent.attribute("cx").as_double() / 12700;
+    const double heightPt = extent.attribute("cy").as_double() / 12700;
+    EXPECT_NEAR(widthPt, 450 - 130, 8);
+    EXPECT_NEAR(heightPt, 418 - 200, 8);
+    const auto [pw, ph] = PngSize(parts.at("word/media/image1.png"));
+    EXPECT_NEAR(pw, 2 * widthPt, 3);
+    EXPECT_NEAR(ph, 2 * heightPt, 3);
+    if (mode == 0) {
+      int picture = -1;
+      for (size_t i = 0; i < body.size(); ++i)
+        if (body[i].node.select_node(".//w:drawing")) picture = static_cast<int>(i);
+      EXPECT_GT(picture, above);
+      EXPECT_LT(picture, caption);
+    } else {
+      const pugi::xml_node anchor = drawings.first().node().child("wp:anchor");
+      ASSERT_TRUE(anchor);
+      EXPECT_NEAR(anchor.child("wp:positionH").child("wp:posOffset").text().as_double() / 12700,
+                  130, 6);
+      EXPECT_NEAR(anchor.child("wp:positionV").child("wp:posOffset").text().as_double() / 12700,
+                  200, 6);
+    }
+  }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // What a PDF page holds, in page space (points, origin top left, y down, the
 // page's rotation already applied): characters with their style and position,
-// images with their pixels, and the rules (stroked lines and thin filled
-// rectangles) that draw underlines and table borders. The office and HTML
+// images with their pixels, the rules (stroked lines and thin filled
+// rectangles) that draw underlines and table borders, and the vector
+// drawings around them. The office and HTML
 // writers build on this; it knows nothing about any of them.
 #include <cstdint>
 #include <string>
@@ -80,6 +81,17 @@ struct Fill {
   std::uint32_t color = 0;
 };
 
+// Anything drawn with vector paths or shadings, as the part of the page it
+// covers (clipped): what charts, diagrams and logos are made of. The rules
+// and fills above are also here, each with the path that drew it.
+struct Drawing {
+  Rect box;
+  std::uint32_t color = 0;  // the fill's colour, else the stroke's
+  bool filled = false;      // filled (or a shading)
+  bool stroked = false;
+  bool rectangle = false;  // one axis-aligned rectangle, nothing else
+};
+
 struct Page {
   int number = 0;  // 1-based
   float width = 0;
@@ -91,6 +103,7 @@ struct Page {
   std::vector<Image> images;
   std::vector<Rule> rules;
   std::vector<Fill> fills;
+  std::vector<Drawing> drawings;  // in drawing order
 };
 
 }  // namespace PdfSdk::Model

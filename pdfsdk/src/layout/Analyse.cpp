@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "layout/Figures.h"
 #include "layout/Paragraphs.h"
 #include "layout/ReadingOrder.h"
 #include "layout/Tables.h"
@@ -157,18 +158,28 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   const float bodySize = stats.BodySize();
 
   std::vector<TableGrid> grids = FindTables(page, body).tables;
-  {
-    std::vector<Rect> boxes;
-    for (const TableGrid& g : grids) boxes.push_back(g.Box());
-    MarkRuledText(page, boxes, body);
-  }
+  std::vector<Rect> tableBoxes;
+  for (const TableGrid& g : grids) tableBoxes.push_back(g.Box());
+  MarkRuledText(page, tableBoxes, body);
+  const std::vector<DrawnArea> drawn = FindDrawnFigures(page, tableBoxes, body);
 
   std::vector<FlowItem> items;
   for (size_t i = 0; i < body.size(); ++i) items.push_back({FlowItem::Kind::Line, i, body[i].box});
   for (size_t i = 0; i < grids.size(); ++i)
     items.push_back({FlowItem::Kind::Table, i, grids[i].Box()});
   std::vector<Figure> figures;
+  std::vector<Rect> figureBoxes;
+  std::vector<bool> shown(page.images.size(), false);  // inside a drawn figure's picture
+  for (const DrawnArea& area : drawn) {
+    Figure f;
+    f.drawn = true;
+    for (int k : area.images) shown[k] = true;
+    items.push_back({FlowItem::Kind::Figure, figures.size(), area.box});
+    figures.push_back(f);
+    figureBoxes.push_back(area.box);
+  }
   for (size_t i = 0; i < page.images.size(); ++i) {
+    if (shown[i]) continue;
     const Rect& box = page.images[i].box;
     Figure f;
     f.image = static_cast<int>(i);
@@ -179,8 +190,9 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
           f.background = true;
           break;
         }
+    if (!f.background) items.push_back({FlowItem::Kind::Figure, figures.size(), box});
     figures.push_back(f);
-    if (!f.background) items.push_back({FlowItem::Kind::Figure, i, box});
+    figureBoxes.push_back(box);
   }
   Rect content;
   for (const FlowItem& it : items) content.Include(it.box);
@@ -189,12 +201,12 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   OrderForReading(items, content.x0, content.x1);
 
   // Background images first, so writers can put them behind the text.
-  for (const Figure& f : figures) {
-    if (!f.background) continue;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (!figures[i].background) continue;
     Block b;
     b.kind = BlockKind::Figure;
-    b.figure = f;
-    b.box = page.images[f.image].box;
+    b.figure = figures[i];
+    b.box = figureBoxes[i];
     layout.blocks.push_back(std::move(b));
   }
   bool flowing = false;  // a block of the flow was placed already

@@ -100,6 +100,9 @@ struct Table {
 struct Figure {
   int image = -1;           // index into Model::Page::images
   bool background = false;  // text stands on it
+  // Drawn with vector paths: the picture of the block's area (labels
+  // included), rendered into Model::Page::images when the page is read.
+  bool drawn = false;
 };
 
 enum class BlockKind : std::uint8_t { Paragraph, Table, Figure };

@@ -2,7 +2,16 @@
 
 #include <exception>
 
+#include "model/AreaRenderer.h"
+
 namespace PdfSdk::Layout {
+namespace {
+
+// Figures drawn with paths become pictures at twice the page's own
+// resolution (72 units per inch), never above 300 dpi.
+constexpr float kFigureDpi = 144.f;
+
+}  // namespace
 
 PageSequence::PageSequence(fz_context* ctx, fz_document* doc, std::vector<int> pages,
                            Model::ExtractOptions options)
@@ -41,10 +50,38 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
   layout = Analyse(current, hasPrevious_ ? &previous_ : nullptr,
                    ahead_ ? &ahead_->margins : nullptr, stats_);
   page = std::move(current.page);
+  RenderFigures(layout, page, warning);
   previous_ = std::move(mine);
   hasPrevious_ = true;
   ++position_;
   return true;
+}
+
+}  // namespace PdfSdk::Layout
+
+namespace PdfSdk::Layout {
+
+void PageSequence::RenderFigures(PageLayout& layout, Model::Page& page, std::string& warning) {
+  std::vector<Block*> figures;
+  std::vector<Rect> areas;
+  for (Block& b : layout.blocks)
+    if (b.kind == BlockKind::Figure && b.figure.drawn && b.figure.image < 0) {
+      figures.push_back(&b);
+      areas.push_back(b.box);
+    }
+  if (figures.empty()) return;
+  std::vector<Model::Image> pictures;
+  try {
+    pictures = Model::RenderAreas(ctx_, doc_, page.number - 1, page.turn, areas, kFigureDpi);
+  } catch (const std::exception& e) {
+    if (warning.empty()) warning = "page " + std::to_string(page.number) + ": " + e.what();
+    return;
+  }
+  for (size_t i = 0; i < pictures.size() && i < figures.size(); ++i) {
+    if (pictures[i].data.empty()) continue;
+    figures[i]->figure.image = static_cast<int>(page.images.size());
+    page.images.push_back(std::move(pictures[i]));
+  }
 }
 
 }  // namespace PdfSdk::Layout

@@ -25,6 +25,8 @@ class PageSequence {
 
  private:
   PreparedPage Load(size_t position, std::string& warning);
+  // Pictures of the figures drawn with paths, from the page itself.
+  void RenderFigures(PageLayout& layout, Model::Page& page, std::string& warning);
 
   fz_context* ctx_;
   fz_document* doc_;

@@ -21,6 +21,7 @@ struct Polyline {
 
 struct Walk {
   std::vector<Polyline> lines;
+  bool curves = false;
   fz_point current{0, 0};
   void Start(float x, float y) {
     lines.emplace_back();
@@ -38,7 +39,9 @@ void LineTo(fz_context*, void* arg, float x, float y) {
 }
 // A curve ends the straight polyline; the next segment starts where it ended.
 void CurveTo(fz_context*, void* arg, float, float, float, float, float x3, float y3) {
-  static_cast<Walk*>(arg)->Start(x3, y3);
+  auto* w = static_cast<Walk*>(arg);
+  w->curves = true;
+  w->Start(x3, y3);
 }
 void ClosePath(fz_context*, void* arg) {
   auto* w = static_cast<Walk*>(arg);
@@ -87,6 +90,16 @@ void AddRule(GraphicsCollector* owner, fz_rect r, std::uint32_t color) {
   owner->rules.push_back({ToRect(fz_intersect_rect(r, owner->clip)), color});
 }
 
+// Records what a drawing call covers, as far as the clip and the page let it
+// show.
+void AddDrawing(fz_context* ctx, fz_device* dev, fz_rect box, Drawing drawing) {
+  GraphicsCollector* owner = reinterpret_cast<Device*>(dev)->owner;
+  box = fz_intersect_rect(fz_intersect_rect(box, fz_device_current_scissor(ctx, dev)), owner->clip);
+  if (fz_is_empty_rect(box)) return;
+  drawing.box = ToRect(box);
+  owner->drawings.push_back(drawing);
+}
+
 void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
               fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   if (alpha <= 0.05f) return;
@@ -94,6 +107,14 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matr
   GraphicsCollector* owner = reinterpret_cast<Device*>(dev)->owner;
   Walk walk;
   fz_walk_path(ctx, path, &kWalker, &walk);
+  {
+    fz_rect r;
+    Drawing d;
+    d.color = rgb;
+    d.filled = true;
+    d.rectangle = !walk.curves && walk.lines.size() == 1 && AsRectangle(walk.lines[0], ctm, &r);
+    AddDrawing(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), d);
+  }
   const float pageArea = (owner->clip.x1 - owner->clip.x0) * (owner->clip.y1 - owner->clip.y0);
   for (const Polyline& line : walk.lines) {
     fz_rect r;
@@ -114,10 +135,22 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
   if (alpha <= 0.05f) return;
   const std::uint32_t rgb = DeviceRgb(ctx, cs, color, params);
   GraphicsCollector* owner = reinterpret_cast<Device*>(dev)->owner;
-  const float half = std::fmax(0.25f, st->linewidth * fz_matrix_expansion(ctm) / 2);
-  if (half * 2 > kMaxRuleThickness * 2) return;
   Walk walk;
   fz_walk_path(ctx, path, &kWalker, &walk);
+  {
+    fz_rect r;
+    Drawing d;
+    d.color = rgb;
+    d.stroked = true;
+    d.rectangle = !walk.curves && walk.lines.size() == 1 && walk.lines[0].closed &&
+                  AsRectangle(walk.lines[0], ctm, &r);
+    // The path's own box grown by half the line width: MuPDF's stroke bound
+    // allows for the miter limit, which makes every thin line look thick.
+    const float grow = std::fmax(0.25f, st->linewidth * fz_matrix_expansion(ctm) / 2);
+    AddDrawing(ctx, dev, fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), grow), d);
+  }
+  const float half = std::fmax(0.25f, st->linewidth * fz_matrix_expansion(ctm) / 2);
+  if (half * 2 > kMaxRuleThickness * 2) return;
   for (const Polyline& line : walk.lines) {
     const size_t n = line.points.size();
     const size_t segments = line.closed ? n : n - 1;
@@ -134,6 +167,25 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
       }
     }
   }
+}
+
+void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+               fz_color_params) {
+  if (alpha <= 0.05f) return;
+  Drawing d;
+  d.filled = true;
+  d.color = 0x808080;  // a gradient has no one colour
+  AddDrawing(ctx, dev, fz_bound_shade(ctx, shade, ctm), d);
+}
+
+// A stencil mask painted in one colour draws like a path: logos, symbols.
+void FillImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_colorspace* cs,
+                   const float* color, float alpha, fz_color_params params) {
+  if (alpha <= 0.05f) return;
+  Drawing d;
+  d.filled = true;
+  d.color = DeviceRgb(ctx, cs, color, params);
+  AddDrawing(ctx, dev, fz_transform_rect(fz_unit_rect, ctm), d);
 }
 
 void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
@@ -167,6 +219,8 @@ fz_device* GraphicsCollector::NewDevice(fz_context* context, bool withImages) {
   dev->owner = this;
   dev->super.fill_path = FillPath;
   dev->super.stroke_path = StrokePath;
+  dev->super.fill_shade = FillShade;
+  dev->super.fill_image_mask = FillImageMask;
   if (withImages) dev->super.fill_image = FillImage;
   return &dev->super;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A MuPDF device that keeps what structured text leaves out: straight stroked
-// segments and filled rectangles (rules, table borders, shading) and the
-// images with their placement. Images are only referenced here; they are
-// encoded after the page has run, outside MuPDF's callbacks.
+// segments and filled rectangles (rules, table borders, shading), the area
+// every other path or shading covers, and the images with their placement.
+// Images are only referenced here; they are encoded after the page has run,
+// outside MuPDF's callbacks.
 #include <vector>
 
 #include "Context.h"
@@ -31,6 +32,7 @@ class GraphicsCollector {
 
   std::vector<Rule> rules;
   std::vector<Fill> fills;
+  std::vector<Drawing> drawings;
   std::vector<PlacedImage> images;
   fz_context* ctx = nullptr;
   fz_rect clip{0, 0, 0, 0};  // page area; outside it nothing is kept

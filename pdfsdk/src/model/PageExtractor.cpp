@@ -216,6 +216,7 @@ Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOpti
   RunGraphics(ctx, list.List(), ctm, options.images, graphics);
   page.rules = std::move(graphics.rules);
   page.fills = std::move(graphics.fills);
+  page.drawings = std::move(graphics.drawings);
   for (const PlacedImage& placed : graphics.images) {
     Image image;
     image.box = placed.box;
