@@ -91,16 +91,12 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
     WriteLog(std::string(kCaller) + ": unknown image type " + std::to_string(imageType_));
     return ConversionResult(StatusCode::Failed, {});
   }
-  ReportProgress(kPhaseLoading, 0);
-  detail::OpenedSource source = detail::OpenSource(kCaller, job.source, job.password, job.range);
-  if (source.status != 0) return ConversionResult(source.status, {});
-  ReportProgress(kPhaseLoading, 100);
-
-  int status = 0;
-  std::string target;
-  const std::unique_ptr<OutputFile> out = detail::OpenTarget(
-      kCaller, job.source, job.folder, job.targetFile, job.overwrite, ".html", &target, &status);
-  if (!out) return ConversionResult(status, {});
+  detail::SourceAndTarget opened = detail::OpenSourceAndTarget(
+      kCaller, job, ".html", [this](const char* phase, int done) { ReportProgress(phase, done); });
+  if (opened.status != 0) return ConversionResult(opened.status, {});
+  detail::OpenedSource& source = opened.source;
+  const std::unique_ptr<OutputFile>& out = opened.out;
+  const std::string& target = opened.target;
   const std::string stem = target.substr(0, target.size() - 5);  // without ".html"
   ImageFolder images(job.overwrite ? stem + "_files" : ChooseOutputPath(stem + "_files", 0));
   Html::HtmlWriter writer(out->Stream(), detail::SourceTitle(job.source),
@@ -126,7 +122,8 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
   if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   ReportProgress(kPhaseWriting, 0);
   writer.End();
-  if (status = images.Commit(); status == 0) status = out->Commit();
+  int status = images.Commit();
+  if (status == 0) status = out->Commit();
   if (status != 0) {
     WriteLog(std::string(kCaller) + ": cannot write " + target);
     return ConversionResult(status, {});

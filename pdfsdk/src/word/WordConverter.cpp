@@ -21,17 +21,13 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
     return ConversionResult(StatusCode::Failed, {});
   }
   const bool rtf = outputType_ == kOutputRtf;
-  ReportProgress(kPhaseLoading, 0);
-  detail::OpenedSource source = detail::OpenSource(kCaller, job.source, job.password, job.range);
-  if (source.status != 0) return ConversionResult(source.status, {});
-  ReportProgress(kPhaseLoading, 100);
-
-  int status = 0;
-  std::string target;
-  const std::unique_ptr<OutputFile> out =
-      detail::OpenTarget(kCaller, job.source, job.folder, job.targetFile, job.overwrite,
-                         rtf ? ".rtf" : ".docx", &target, &status);
-  if (!out) return ConversionResult(status, {});
+  detail::SourceAndTarget opened = detail::OpenSourceAndTarget(
+      kCaller, job, rtf ? ".rtf" : ".docx",
+      [this](const char* phase, int done) { ReportProgress(phase, done); });
+  if (opened.status != 0) return ConversionResult(opened.status, {});
+  detail::OpenedSource& source = opened.source;
+  const std::unique_ptr<OutputFile>& out = opened.out;
+  const std::string& target = opened.target;
 
   Word::WriterOptions options;
   options.exact = reconstructionMode_ == 1;
@@ -58,8 +54,8 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   }
   if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   ReportProgress(kPhaseWriting, 0);
-  status = detail::WriteTarget(kCaller, *out, target,
-                               [&](const std::string& path) { return writer->Finish(path); });
+  const int status = detail::WriteTarget(
+      kCaller, *out, target, [&](const std::string& path) { return writer->Finish(path); });
   if (status != 0) return ConversionResult(status, {});
   ReportProgress(kPhaseWriting, 100);
   return ConversionResult(StatusCode::Success, {target});
