@@ -715,4 +715,81 @@ TEST(DrawnFigures, AChartBecomesOnePictureWhereItStoodWithoutItsLabelsAsText) {
   }
 }
 
+TEST(Listings, MonospacedLinesKeepTheirBreaksAndLeadingBlanksInEveryFormat) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 11, 72, 100, "The function below adds the prices of a cart.");
+  // Courier 10 is 6 points a character: x = 72 + 6 * column.
+  const std::vector<std::string> expected = {"def total(items):", "    # sum the prices",
+                                             "    return sum(i.price for i in items) - dis-",
+                                             "        count", "x = total(cart)     # a gap"};
+  p.Text(testsupport::kCourier, 10, 72, 130, "def total(items):")
+      .Text(testsupport::kCourier, 10, 96, 142, "# sum the prices")
+      .Text(testsupport::kCourier, 10, 96, 154, "return sum(i.price for i in items) - dis-")
+      .Text(testsupport::kCourier, 10, 120, 166, "count")
+      .Text(testsupport::kCourier, 10, 72, 178, "x = total(cart)")
+      .Text(testsupport::kCourier, 10, 192, 178, "# a gap");
+  p.Text(testsupport::kTimes, 11, 72, 210, "It returns the total of the cart.");
+  pdf.Save(dir / "code.pdf");
+
+  TempDir out;
+  pugi::xml_document doc;
+  doc.load_string(testsupport::ReadZip(
+                      Convert(dir / "code.pdf", out.path(), PdfToWordConverterBase::kOutputDocx))
+                      .at("word/document.xml")
+                      .c_str());
+  const auto body = Body(doc);
+  std::vector<std::string> lines;
+  int listing = -1;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i].style != "Code") continue;
+    EXPECT_EQ(listing, -1) << "one paragraph holds the listing";
+    listing = static_cast<int>(i);
+    std::string line;
+    pugi::xpath_node_set pieces = body[i].node.select_nodes(".//w:t | .//w:br");
+    pieces.sort();
+    for (pugi::xpath_node x : pieces) {
+      const pugi::xml_node n = x.node();
+      if (std::string(n.name()) == "w:br") {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += n.text().get();
+      }
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_LT(Find(body, "The function below"), listing);
+  EXPECT_GT(Find(body, "It returns the total"), listing);
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "code.pdf", out.path(), PdfToWordConverterBase::kOutputRtf));
+  size_t breaks = 0;
+  for (size_t at = rtf.find("\\line "); at != std::string::npos; at = rtf.find("\\line ", at + 1))
+    ++breaks;
+  EXPECT_EQ(breaks, expected.size() - 1);
+  EXPECT_NE(rtf.find("    return sum("), std::string::npos);
+
+  Recording<PdfToHtmlConverterBase> html;
+  html.AddSourceFile(dir / "code.pdf");
+  html.SetOutputDirectory(out.path());
+  html.Convert();
+  const std::string page = ReadFile(html.Path());
+  const size_t pre = page.find("<pre");
+  ASSERT_NE(pre, std::string::npos);
+  std::string text;
+  for (size_t i = page.find('>', pre) + 1; i < page.find("</pre>", pre); ++i) {
+    if (page[i] == '<') {
+      i = page.find('>', i);
+      continue;
+    }
+    text += page[i];
+  }
+  std::string joined;
+  for (const std::string& l : expected) joined += (joined.empty() ? "" : "\n") + l;
+  EXPECT_EQ(text, joined);
+}
+
 }  // namespace

@@ -182,7 +182,7 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
           "</title>\n<style>\nbody{margin:0;background:#f4f4f4}\n"
           ".page{background:#fff;margin:12pt auto;box-sizing:border-box}\n"
-          "p,h1,h2,h3,h4,h5,h6,li{margin:0}\ntable{border-collapse:collapse}\n"
+          "p,pre,h1,h2,h3,h4,h5,h6,li{margin:0}\ntable{border-collapse:collapse}\n"
           "td{vertical-align:top;padding:0 3pt}\ntable.ruled td{border:1px solid #000}\n"
           "</style>\n</head>\n<body>\n");
     begun_ = true;
@@ -218,7 +218,7 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
       const std::string tag = "h\x01" + std::to_string(k) + "\x02";
       Paragraph(b.paragraph, tag.c_str());
     } else {
-      Paragraph(b.paragraph, "p");
+      Paragraph(b.paragraph, b.paragraph.preformatted ? "pre" : "p");
     }
   }
   CloseLists(0);

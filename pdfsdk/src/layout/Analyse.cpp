@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "layout/Figures.h"
+#include "layout/Listings.h"
 #include "layout/Paragraphs.h"
 #include "layout/ReadingOrder.h"
 #include "layout/Tables.h"
@@ -162,11 +163,14 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   for (const TableGrid& g : grids) tableBoxes.push_back(g.Box());
   MarkRuledText(page, tableBoxes, body);
   const std::vector<DrawnArea> drawn = FindDrawnFigures(page, tableBoxes, body);
+  std::vector<Listing> listings = FindListings(page, body, bodySize);
 
   std::vector<FlowItem> items;
   for (size_t i = 0; i < body.size(); ++i) items.push_back({FlowItem::Kind::Line, i, body[i].box});
   for (size_t i = 0; i < grids.size(); ++i)
     items.push_back({FlowItem::Kind::Table, i, grids[i].Box()});
+  for (size_t i = 0; i < listings.size(); ++i)
+    items.push_back({FlowItem::Kind::Listing, i, listings[i].paragraph.box});
   std::vector<Figure> figures;
   std::vector<Rect> figureBoxes;
   std::vector<bool> shown(page.images.size(), false);  // inside a drawn figure's picture
@@ -249,7 +253,11 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
     }
     Block b;
     b.box = it.box;
-    if (it.kind == FlowItem::Kind::Table) {
+    if (it.kind == FlowItem::Kind::Listing) {
+      b.kind = BlockKind::Paragraph;
+      b.paragraph = std::move(listings[it.index].paragraph);
+      b.paragraph.indentLeft = std::max(0.f, it.box.x0 - it.regionX0);
+    } else if (it.kind == FlowItem::Kind::Table) {
       b.kind = BlockKind::Table;
       b.table = MakeTable(grids[it.index], page, bodySize);
     } else {

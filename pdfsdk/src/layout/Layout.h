@@ -73,6 +73,9 @@ struct Paragraph {
   ListInfo list;
   bool openEnd = false;       // the last line runs to the edge without ending a sentence
   bool continuation = false;  // starts like the rest of a sentence (lower case, no indent)
+  // A code listing: the runs hold its lines as they stand, leading blanks
+  // included, separated by '\n'; writers keep every line break.
+  bool preformatted = false;
 
   std::string Text() const;
   float MainSize() const;  // the size most of the text has

@@ -97,24 +97,6 @@ bool EndsSentence(char32_t c) {
          c == 0xFF01 || c == 0xFF1F;
 }
 
-TextStyle StyleOf(const LChar& c, const Model::Page& page) {
-  TextStyle s;
-  if (c.font < page.fonts.size()) {
-    const Model::Font& f = page.fonts[c.font];
-    s.family = f.family;
-    s.bold = f.bold;
-    s.italic = f.italic;
-    s.monospace = f.monospace;
-  }
-  s.size = std::round(c.size * 2) / 2;
-  if (s.size < 1) s.size = 1;
-  s.color = c.color;
-  s.valign = c.valign;
-  s.underline = c.underline;
-  s.strike = c.strike;
-  return s;
-}
-
 struct Builder {
   const Region& region;
   const Model::Page& page;
@@ -274,6 +256,24 @@ Paragraph Finish(Builder& b) {
 }
 
 }  // namespace
+
+TextStyle StyleOf(const LChar& c, const Model::Page& page) {
+  TextStyle s;
+  if (c.font < page.fonts.size()) {
+    const Model::Font& f = page.fonts[c.font];
+    s.family = f.family;
+    s.bold = f.bold;
+    s.italic = f.italic;
+    s.monospace = f.monospace;
+  }
+  s.size = std::round(c.size * 2) / 2;
+  if (s.size < 1) s.size = 1;
+  s.color = c.color;
+  s.valign = c.valign;
+  s.underline = c.underline;
+  s.strike = c.strike;
+  return s;
+}
 
 size_t ParseListMarker(const std::string& text, ListInfo& info) {
   if (text.empty()) return 0;

@@ -24,6 +24,9 @@ bool Continues(const Paragraph& p, const Paragraph& next);
 // Appends next to p as the same paragraph.
 void ContinueParagraph(Paragraph& p, const Paragraph& next);
 
+// The run style of a character.
+TextStyle StyleOf(const LChar& c, const Model::Page& page);
+
 // Recognises a list marker at the start of text ("• ", "3. ", "(b) ", "iv) ").
 // Returns the number of bytes it takes including the blanks after it, 0 when
 // there is none; fills info's kind, marker, format, prefix, suffix and value.

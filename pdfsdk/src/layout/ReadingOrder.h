@@ -9,7 +9,7 @@
 namespace PdfSdk::Layout {
 
 struct FlowItem {
-  enum class Kind { Line, Table, Figure } kind = Kind::Line;
+  enum class Kind { Line, Table, Figure, Listing } kind = Kind::Line;
   size_t index = 0;  // into the caller's list of that kind
   Rect box;
   int section = 0;  // items of one section and column flow together

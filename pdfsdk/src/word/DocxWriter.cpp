@@ -257,6 +257,8 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
             .c_str());
   else if (p.list.kind != ListKind::None)
     Val(ppr, "w:pStyle", "ListParagraph");
+  else if (p.preformatted)
+    Val(ppr, "w:pStyle", "Code");
   if (ctx.pageBreakBefore) Add(ppr, "w:pageBreakBefore");
   if (ctx.frame) {
     xml_node fr = Add(ppr, "w:framePr");
@@ -349,17 +351,17 @@ void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& 
   if (s.valign == VerticalAlign::Sub) Val(rpr, "w:vertAlign", "subscript");
   size_t start = 0;
   while (start <= text.size()) {
-    const size_t tab = text.find('\t', start);
+    const size_t stop = text.find_first_of("\t\n", start);
     const std::string piece =
-        text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
     if (!piece.empty()) {
       xml_node t = Add(r, "w:t");
       t.append_attribute("xml:space") = "preserve";
       t.text().set(piece.c_str());
     }
-    if (tab == std::string::npos) break;
-    Add(r, "w:tab");
-    start = tab + 1;
+    if (stop == std::string::npos) break;
+    Add(r, text[stop] == '\t' ? "w:tab" : "w:br");
+    start = stop + 1;
   }
 }
 
@@ -649,6 +651,12 @@ std::string DocxWriter::Styles() const {
   Val(Add(title, "w:rPr"), "w:sz", 56);
   xml_node list = style("paragraph", "ListParagraph", "List Paragraph", false);
   Val(list, "w:basedOn", "Normal");
+  // Listings: lines kept as they stand, never hyphenated or split apart.
+  xml_node code = style("paragraph", "Code", "Code", false);
+  Val(code, "w:basedOn", "Normal");
+  xml_node codePr = Add(code, "w:pPr");
+  Add(codePr, "w:keepLines");
+  Add(codePr, "w:suppressAutoHyphens");
   xml_node table = style("table", "TableNormal", "Normal Table", true);
   xml_node tpr = Add(table, "w:tblPr");
   xml_node mar = Add(tpr, "w:tblCellMar");

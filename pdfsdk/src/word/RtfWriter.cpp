@@ -43,6 +43,8 @@ void AppendEscaped(std::string& out, const std::string& text) {
       out += static_cast<char>(c);
     } else if (c == '\t') {
       out += "\\tab ";
+    } else if (c == '\n') {
+      out += "\\line ";
     } else if (c < 0x20) {
       // dropped
     } else if (c < 0x80) {

@@ -211,7 +211,7 @@ std::string CleanText(const std::string& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t') continue;
+    if (c < 0x20 && c != '\t' && c != '\n') continue;
     // U+FFFE and U+FFFF are not allowed in XML.
     if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
         static_cast<unsigned char>(text[i + 2]) >= 0xBE) {

@@ -96,7 +96,8 @@ std::string RunningKey(const std::vector<Layout::Paragraph>& paragraphs);
 // end it early and let the rest be read as markup.
 std::string FontFamilyName(const std::string& family);
 
-// Text of a run fit for XML: control characters other than tab dropped.
+// Text of a run fit for XML: control characters other than tab and line
+// feed (the line ends of a listing) dropped.
 std::string CleanText(const std::string& text);
 
 }  // namespace PdfSdk::Word

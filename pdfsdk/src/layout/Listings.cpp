@@ -1,0 +1,162 @@
+#include "layout/Listings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/Paragraphs.h"
+
+namespace PdfSdk::Layout {
+namespace {
+
+// Monospaced lines larger than body text by more than this are headings.
+constexpr float kMaxSizeRatio = 1.15f;
+
+bool Monospaced(const Line& l) {
+  bool any = false;
+  for (const LChar& c : l.chars) {
+    if (IsSpace(c.code)) continue;
+    if (!c.mono) return false;
+    any = true;
+  }
+  return any;
+}
+
+float Median(std::vector<float> v, float fallback) {
+  if (v.empty()) return fallback;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+struct Group {
+  std::vector<const Line*> lines;
+  Rect box;
+  float lastBaseline = 0;
+  float size = 0;
+};
+
+bool SameRow(const Line& a, float baseline, float size) {
+  return std::fabs(a.baseline - baseline) < 0.3f * size;
+}
+
+// A line of running text stands between the group's last row and l.
+bool TextBetween(const Group& g, const Line& l, const std::vector<const Line*>& others) {
+  for (const Line* o : others)
+    if (o->baseline > g.lastBaseline + 0.3f * g.size && o->baseline < l.baseline - 0.3f * g.size &&
+        o->box.x1 > std::min(g.box.x0, l.box.x0) && o->box.x0 < std::max(g.box.x1, l.box.x1))
+      return true;
+  return false;
+}
+
+class TextBuilder {
+ public:
+  TextBuilder(Paragraph& p, const Model::Page& page) : p_(p), page_(page) {}
+  void Add(const LChar& c) { Add(StyleOf(c, page_), c.code); }
+  // Blanks and line ends take the style of the text before them, so they
+  // add no runs of their own.
+  void Blanks(int n, const LChar& like) {
+    TextStyle style = p_.runs.empty() ? StyleOf(like, page_) : p_.runs.back().style;
+    style.underline = style.strike = false;
+    for (int i = 0; i < n; ++i) Add(style, U' ');
+  }
+  void LineEnd() {
+    if (!p_.runs.empty()) p_.runs.back().text += '\n';
+  }
+
+ private:
+  void Add(const TextStyle& style, char32_t code) {
+    if (p_.runs.empty() || !(p_.runs.back().style == style)) p_.runs.push_back({style, {}});
+    AppendUtf8(p_.runs.back().text, code);
+  }
+  Paragraph& p_;
+  const Model::Page& page_;
+};
+
+Paragraph Build(const Group& g, const Model::Page& page) {
+  Paragraph p;
+  p.preformatted = true;
+  p.box = g.box;
+  std::vector<float> cells;
+  for (const Line* l : g.lines)
+    for (const LChar& c : l->chars)
+      if (!IsSpace(c.code)) cells.push_back(c.box.Width());
+  const float cell = std::max(0.5f, Median(cells, 0.6f * g.size));
+  // Rows: the pieces of one baseline, left to right.
+  std::vector<std::vector<const Line*>> rows;
+  for (const Line* l : g.lines) {
+    if (!rows.empty() && SameRow(*rows.back().front(), l->baseline, g.size))
+      rows.back().push_back(l);
+    else
+      rows.push_back({l});
+  }
+  std::vector<float> steps;
+  for (size_t i = 1; i < rows.size(); ++i)
+    steps.push_back(rows[i].front()->baseline - rows[i - 1].front()->baseline);
+  const float step = Median(steps, 1.2f * g.size);
+  p.lineStep = rows.size() > 1 ? step : 0;
+  TextBuilder text(p, page);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    auto& row = rows[r];
+    std::sort(row.begin(), row.end(),
+              [](const Line* a, const Line* b) { return a->box.x0 < b->box.x0; });
+    if (r > 0) {
+      // Blank lines of the listing show as a wider step.
+      const float gap = row.front()->baseline - rows[r - 1].front()->baseline;
+      const int breaks = std::clamp(static_cast<int>(std::lround(gap / step)), 1, 4);
+      for (int k = 0; k < breaks; ++k) text.LineEnd();
+    }
+    float x = g.box.x0;
+    for (const Line* piece : row) {
+      text.Blanks(std::max(0, static_cast<int>(std::lround((piece->box.x0 - x) / cell))),
+                  piece->chars.front());
+      for (const LChar& c : piece->chars) text.Add(c);
+      x = piece->box.x1;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines,
+                                  float bodySize) {
+  std::vector<const Line*> mono, others;
+  for (const Line& l : lines)
+    (Monospaced(l) && l.size <= kMaxSizeRatio * bodySize ? mono : others).push_back(&l);
+  std::vector<Listing> out;
+  if (mono.empty()) return out;
+  std::sort(mono.begin(), mono.end(), [](const Line* a, const Line* b) {
+    return a->baseline != b->baseline ? a->baseline < b->baseline : a->box.x0 < b->box.x0;
+  });
+  std::vector<Group> groups;
+  for (const Line* l : mono) {
+    Group* into = nullptr;
+    for (Group& g : groups) {
+      const float em = std::max(g.size, l->size);
+      const bool near = l->box.x0 < g.box.x1 + 2 * em && l->box.x1 > g.box.x0 - 2 * em;
+      const float down = l->baseline - g.lastBaseline;
+      const bool row = SameRow(*g.lines.back(), l->baseline, em) && l->box.x0 < g.box.x1 + 8 * em;
+      if ((row || (near && down > 0.5f * em && down < 2.8f * em)) && !TextBetween(g, *l, others))
+        into = &g;
+    }
+    if (into == nullptr) {
+      groups.emplace_back();
+      into = &groups.back();
+      into->size = l->size;
+    }
+    into->lines.push_back(l);
+    into->box.Include(l->box);
+    into->lastBaseline = l->baseline;
+  }
+  std::vector<const Line*> used;
+  for (const Group& g : groups) {
+    out.push_back({Build(g, page)});
+    used.insert(used.end(), g.lines.begin(), g.lines.end());
+  }
+  std::vector<Line> rest;
+  for (Line& l : lines)
+    if (std::find(used.begin(), used.end(), &l) == used.end()) rest.push_back(std::move(l));
+  lines = std::move(rest);
+  return out;
+}
+
+}  // namespace PdfSdk::Layout

@@ -1,0 +1,20 @@
+#pragma once
+// Code listings: lines set wholly in a monospaced font, one under the other,
+// keep their line breaks and leading blanks. They are never joined into
+// running text, never mended at a hyphen, never taken for table cells.
+#include <vector>
+
+#include "layout/Lines.h"
+
+namespace PdfSdk::Layout {
+
+struct Listing {
+  Paragraph paragraph;  // preformatted; indents are set where it is placed
+};
+
+// The listings among lines (taken out of lines). bodySize: the document's
+// body text size; larger monospaced lines are headings, not code.
+std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines,
+                                  float bodySize);
+
+}  // namespace PdfSdk::Layout
