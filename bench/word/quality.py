@@ -73,7 +73,7 @@ def block_text(node):
     for el in node.iter():
         if el.tag == W + "t" and el.text:
             parts.append(el.text)
-        elif el.tag in (W + "tab",):
+        elif el.tag in (W + "tab", W + "br", W + "cr"):
             parts.append(" ")
         elif el.tag in (W + "p", W + "tc"):
             parts.append(" ")
