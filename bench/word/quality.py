@@ -68,12 +68,14 @@ def joined_words(lines):
     return words("\n".join(joined))
 
 
-def block_text(node):
+def block_text(node, tab=" "):
     parts = []
     for el in node.iter():
         if el.tag == W + "t" and el.text:
             parts.append(el.text)
-        elif el.tag in (W + "tab", W + "br", W + "cr"):
+        elif el.tag == W + "tab":
+            parts.append(tab)
+        elif el.tag in (W + "br", W + "cr"):
             parts.append(" ")
         elif el.tag in (W + "p", W + "tc"):
             parts.append(" ")
@@ -87,9 +89,12 @@ def docx_content(path):
         for name in z.namelist():
             if re.match(r"word/(header|footer)\d+\.xml$", name):
                 for p in ET.fromstring(z.read(name)).iter(W + "p"):
-                    t = block_text(p).strip()
-                    if t:
-                        margins.add(fold(t))
+                    # A header line holds its pieces ("Title", "12") apart
+                    # with tabs; pdftotext may give them as lines of their own.
+                    t = block_text(p, "\t").strip()
+                    for piece in [t] + t.split("\t"):
+                        if piece.strip():
+                            margins.add(fold(piece))
     text = []
     tables = images = 0
     for child in body:

@@ -6,6 +6,7 @@
 
 #include "layout/Analyse.h"
 #include "layout/Paragraphs.h"
+#include "layout/Running.h"
 #include "model/FontNames.h"
 #include "word/FontTable.h"
 #include "word/WriterCommon.h"
@@ -137,13 +138,55 @@ TEST(ListTracker, NumbersContinueOnlyWhenTheyFollowOn) {
   EXPECT_EQ(tracker.Instances()[d].levels[0].text, "\xE2\x80\xA2");
 }
 
-TEST(PageNumber, OnlyAStandAloneNumberBecomesAField) {
-  using Pieces = std::vector<std::pair<std::string, bool>>;
-  EXPECT_EQ(Word::SplitPageNumber("Page 7 of 12", 7),
-            (Pieces{{"Page ", false}, {"7", true}, {" of 12", false}}));
-  EXPECT_EQ(Word::SplitPageNumber("Report 2017 - 7", 7),
-            (Pieces{{"Report 2017 - ", false}, {"7", true}}));
-  EXPECT_EQ(Word::SplitPageNumber("Chapter 17", 7), (Pieces{{"Chapter 17", false}}));
+TEST(PageNumber, OnlyAPieceThatIsAPageNumberBecomesAField) {
+  struct Case {
+    const char* text;
+    bool found;
+    int value;
+    NumberStyle style;
+    const char* number;  // the bytes taken as the number
+    const char* total;
+  } cases[] = {
+      {"12", true, 12, NumberStyle::Arabic, "12", ""},
+      {"- 7 -", true, 7, NumberStyle::Arabic, "7", ""},
+      {"iv", true, 4, NumberStyle::LowerRoman, "iv", ""},
+      {"XII", true, 12, NumberStyle::UpperRoman, "XII", ""},
+      {"Page 7 of 12", true, 7, NumberStyle::Arabic, "7", "12"},
+      {"12 / 223", true, 12, NumberStyle::Arabic, "12", "223"},
+      {"\xE7\xAC\xAC 5 \xE9\xA1\xB5", true, 5, NumberStyle::Arabic, "5", ""},
+      {"Chapter 17", false, 0, NumberStyle::Arabic, "", ""},
+      {"Report 2017", false, 0, NumberStyle::Arabic, "", ""},
+      {"mix", false, 0, NumberStyle::Arabic, "", ""},
+      {"Vi", false, 0, NumberStyle::Arabic, "", ""},
+  };
+  for (const Case& c : cases) {
+    PageNumberText found;
+    ASSERT_EQ(FindPageNumber(c.text, found), c.found) << c.text;
+    if (!c.found) continue;
+    const std::string text = c.text;
+    EXPECT_EQ(found.value, c.value) << c.text;
+    EXPECT_EQ(found.style, c.style) << c.text;
+    EXPECT_EQ(text.substr(found.begin, found.end - found.begin), c.number) << c.text;
+    EXPECT_EQ(text.substr(found.totalBegin, found.totalEnd - found.totalBegin), c.total) << c.text;
+  }
+}
+
+TEST(PageNumber, ASectionRenumbersWhereTheNumbersStopFollowingOn) {
+  Word::PageNumbering numbering;
+  PageLayout page;
+  EXPECT_TRUE(numbering.Follows(page));  // a title page without a number
+  ++numbering.pages;
+  page.printedNumber = 2;
+  page.numberStyle = NumberStyle::LowerRoman;
+  EXPECT_TRUE(numbering.Follows(page));  // counts the title page: starts at i
+  EXPECT_EQ(numbering.start, 1);
+  ++numbering.pages;
+  page.printedNumber = 3;
+  EXPECT_TRUE(numbering.Follows(page));
+  ++numbering.pages;
+  page.printedNumber = 1;
+  page.numberStyle = NumberStyle::Arabic;
+  EXPECT_FALSE(numbering.Follows(page));  // the body starts again at 1
 }
 
 TEST(FontNames, NamesFromThePdfCannotBreakOutOfStyleSheetsOrFontTables) {

@@ -482,6 +482,142 @@ TEST(Fonts, FamiliesFromTheProgramWithTheirClassInEveryFormat) {
     EXPECT_NE(page1.find(family), std::string::npos) << family;
 }
 
+// Running headers: the pieces of one baseline in one paragraph with tab
+// stops, the page number a field in the source's style, sections where the
+// numbering starts again.
+TEST(RunningHeaders, OneParagraphWithTabStopsAndPageFields) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  const char* numbers[] = {"iv", "v", "12", "13", "14"};
+  for (int i = 0; i < 5; ++i) {
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
+    p.Text(testsupport::kTimes, 10, 72, 40, "Annual Review");
+    // Right-aligned at 540: five points per digit or letter.
+    const std::string number = numbers[i];
+    p.Text(testsupport::kTimes, 10, 540 - 5.0 * static_cast<double>(number.size()), 40, number);
+    p.Text(testsupport::kTimes, 10, 290, 760, std::to_string(i + 1) + " / 5");
+    for (int line = 0; line < 3; ++line)
+      p.Text(testsupport::kTimes, 11, 72, 100 + 14 * line,
+             "Body text of page " + std::to_string(i + 1) + " line " + std::to_string(line) +
+                 " that runs across the whole measure of the page.");
+  }
+  pdf.Save(dir / "review.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "review.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+  testsupport::ExpectSoundPackage(parts, "word/document.xml");
+  // One header part serves every page: its number is computed.
+  EXPECT_TRUE(parts.count("word/header1.xml"));
+  EXPECT_FALSE(parts.count("word/header2.xml"));
+  pugi::xml_document header;
+  header.load_string(parts.at("word/header1.xml").c_str());
+  const auto paragraphs = header.select_nodes("/w:hdr/w:p");
+  ASSERT_EQ(paragraphs.size(), 1u) << "title and number on one line";
+  pugi::xml_node p = paragraphs.first().node();
+  EXPECT_EQ(TextOf(p), "Annual Reviewiv");
+  EXPECT_TRUE(p.select_node("w:r/w:tab"));
+  pugi::xml_node stop = p.select_node("w:pPr/w:tabs/w:tab").node();
+  EXPECT_STREQ(stop.attribute("w:val").value(), "right");
+  EXPECT_NEAR(stop.attribute("w:pos").as_int(), (540 - 72) * 20, 60);  // where "iv" ends
+  EXPECT_STREQ(p.select_node("w:fldSimple").node().attribute("w:instr").value(), " PAGE ");
+  pugi::xml_document footer;
+  footer.load_string(parts.at("word/footer1.xml").c_str());
+  std::vector<std::string> fields;
+  for (pugi::xpath_node f : footer.select_nodes("//w:fldSimple"))
+    fields.push_back(f.node().attribute("w:instr").value());
+  EXPECT_EQ(fields, (std::vector<std::string>{" PAGE ", " NUMPAGES "}));
+
+  // Roman front matter from iv, then arabic numbers from 12.
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  std::vector<std::string> numbering;
+  for (pugi::xpath_node n : doc.select_nodes("//w:sectPr/w:pgNumType"))
+    numbering.push_back(std::string(n.node().attribute("w:fmt").value()) + " " +
+                        n.node().attribute("w:start").value());
+  EXPECT_EQ(numbering, (std::vector<std::string>{"lowerRoman 4", "decimal 12"}));
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "review.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
+  for (const char* word :
+       {"\\pgnstarts4\\pgnlcrm", "\\pgnstarts12\\pgndec", "{\\field{\\*\\fldinst PAGE }",
+        "{\\field{\\*\\fldinst NUMPAGES }", "\\tqr\\tx93"})
+    EXPECT_NE(rtf.find(word), std::string::npos) << word;
+}
+
+// A contents page: one paragraph per entry, its number at a right tab stop
+// reached over the entry's leader, its indent kept, never two joined.
+TEST(ContentsPages, EachEntryIsOneParagraphWithARightTabAndItsLeader) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kHelveticaBold, 18, 72, 80, "Contents");
+  struct Entry {
+    const char* number;
+    const char* title;
+    int page;
+    bool chapter;  // bold, no leader: the number stands after a wide gap
+  } entries[] = {
+      {"1", "Introduction", 1, true},
+      {"1.1", "Scope of this guide", 2, false},
+      {"1.2", "Terms and symbols", 4, false},
+      {"1.3", "How to read it", 5, false},
+      {"2", "Installation", 7, true},
+      {"2.1", "Before you start", 8, false},
+      {"2.2", "Installing on a desktop", 10, false},
+      {"2.3", "Installing on a server", 12, false},
+      {"2.4", "First start", 15, false},
+      {"3", "Everyday use", 17, true},
+  };
+  double top = 120;
+  for (const Entry& e : entries) {
+    const double x = e.chapter ? 72 : 90;
+    const char* font = e.chapter ? testsupport::kHelveticaBold : testsupport::kTimes;
+    p.Text(font, 10, x, top, e.number);
+    p.Text(font, 10, x + 28, top, e.title);  // the titles of a level stand in one column
+    if (!e.chapter) {
+      std::string dots;
+      for (int k = 0; k < 40; ++k) dots += ". ";
+      p.Text(testsupport::kTimes, 10, 320, top, dots);
+    }
+    const std::string number = std::to_string(e.page);
+    p.Text(font, 10, 540 - 5.0 * static_cast<double>(number.size()), top, number);
+    top += 16;
+  }
+  pdf.Save(dir / "contents.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "contents.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  std::vector<BodyItem> found;
+  for (const BodyItem& item : Body(doc))
+    if (item.node.select_node("w:pPr/w:tabs/w:tab[@w:val='right']")) found.push_back(item);
+  ASSERT_EQ(found.size(), 10u);
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Entry& e = entries[i];
+    SCOPED_TRACE(e.title);
+    EXPECT_EQ(found[i].text, std::string(e.number) + e.title + std::to_string(e.page));
+    EXPECT_EQ(found[i].style, "") << "an entry is no heading";
+    EXPECT_EQ(found[i].numId, 0) << "nor a list item";
+    pugi::xml_node right = found[i].node.select_node("w:pPr/w:tabs/w:tab[@w:val='right']").node();
+    EXPECT_NEAR(right.attribute("w:pos").as_int(), (540 - 72) * 20, 40);
+    EXPECT_STREQ(right.attribute("w:leader").value(), e.chapter ? "" : "dot");
+    // Number, title and page number reached by tabs: the title's column is a
+    // left stop.
+    EXPECT_EQ(found[i].node.select_nodes(".//w:tab[not(@w:val)]").size(), 2u);
+    pugi::xml_node left = found[i].node.select_node("w:pPr/w:tabs/w:tab[@w:val='left']").node();
+    EXPECT_NEAR(left.attribute("w:pos").as_int(), (e.chapter ? 28 : 46) * 20, 40);
+    EXPECT_NEAR(found[i].node.select_node("w:pPr/w:ind").node().attribute("w:left").as_int(),
+                e.chapter ? 0 : 18 * 20, 40);
+  }
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "contents.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
+  EXPECT_NE(rtf.find("\\tldot\\tqr\\tx93"), std::string::npos);
+  const std::string text = wordtest::RtfText(rtf);
+  EXPECT_NE(text.find("1.1\tScope of this guide\t2"), std::string::npos) << text;
+}
+
 class TextDocument : public ::testing::Test {
  protected:
   void SetUp() override {

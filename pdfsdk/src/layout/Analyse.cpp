@@ -6,8 +6,10 @@
 
 #include "layout/Figures.h"
 #include "layout/Listings.h"
+#include "layout/Leaders.h"
 #include "layout/Paragraphs.h"
 #include "layout/ReadingOrder.h"
+#include "layout/Running.h"
 #include "layout/Tables.h"
 
 namespace PdfSdk::Layout {
@@ -139,22 +141,40 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   layout.width = page.width;
   layout.height = page.height;
 
-  // Running header and footer.
+  // Running header and footer: lines of the margin zones that the pages
+  // around repeat, and page numbers standing on their own (a number beside
+  // body text on its baseline, as a contents entry's, is not one).
   std::vector<Line> body, header, footer;
   const float h = page.height;
-  for (Line& l : prepared.lines) {
+  enum class Kind { Body, Repeated, Number };
+  std::vector<Kind> kinds;
+  for (const Line& l : prepared.lines) {
     const bool top = l.box.y1 < kMarginZone * h;
     const bool bottom = l.box.y0 > (1 - kMarginZone) * h;
+    Kind kind = Kind::Body;
     if (top || bottom) {
-      MarginLine m{top, l.baseline, Fold(l.Text())};
-      if (Matches(m, prev) || Matches(m, next) || IsPageNumber(m.text)) {
-        (top ? header : footer).push_back(std::move(l));
-        continue;
-      }
+      const MarginLine m{top, l.baseline, Fold(l.Text())};
+      if (Matches(m, prev) || Matches(m, next))
+        kind = Kind::Repeated;
+      else if (IsPageNumber(m.text))
+        kind = Kind::Number;
     }
-    body.push_back(std::move(l));
+    kinds.push_back(kind);
+  }
+  for (size_t i = 0; i < prepared.lines.size(); ++i) {
+    Line& l = prepared.lines[i];
+    bool running = kinds[i] != Kind::Body;
+    if (kinds[i] == Kind::Number)
+      for (size_t k = 0; k < prepared.lines.size() && running; ++k)
+        running = k == i || kinds[k] != Kind::Body ||
+                  std::fabs(prepared.lines[k].baseline - l.baseline) > 0.3f * l.size;
+    if (running)
+      (l.box.y1 < kMarginZone * h ? header : footer).push_back(std::move(l));
+    else
+      body.push_back(std::move(l));
   }
   prepared.lines.clear();
+  JoinLeaderLines(body, page);
   stats.Add(body);
   const float bodySize = stats.BodySize();
 
@@ -272,6 +292,8 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   const Region margins{content.x0, content.x1, bodySize, true};
   layout.header = BuildParagraphs(Pointers(header), margins, page);
   layout.footer = BuildParagraphs(Pointers(footer), margins, page);
+  MarkPageNumbers(layout.header, layout);
+  MarkPageNumbers(layout.footer, layout);
   return layout;
 }
 

@@ -27,10 +27,28 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
+// A run whose text a word processor computes: the page number, the number
+// of pages. Its text is the value the source shows.
+enum class RunField : std::uint8_t { None, Page, NumPages };
+
 struct Run {
   TextStyle style;
   std::string text;  // UTF-8
+  RunField field = RunField::None;
 };
+
+enum class TabAlign : std::uint8_t { Left, Center, Right };
+enum class TabLeader : std::uint8_t { None, Dot, Hyphen, Underscore, MiddleDot };
+
+// A tab character ('\t') in a run moves to the next stop.
+struct TabStop {
+  float position = 0;  // from the region's left edge, points
+  TabAlign align = TabAlign::Left;
+  TabLeader leader = TabLeader::None;
+};
+
+// How page numbers are written.
+enum class NumberStyle : std::uint8_t { Arabic, LowerRoman, UpperRoman };
 
 enum class Align : std::uint8_t { Left, Center, Right, Justify };
 enum class ListKind : std::uint8_t { None, Bullet, Number };
@@ -76,6 +94,7 @@ struct Paragraph {
   // A code listing: the runs hold its lines as they stand, leading blanks
   // included, separated by '\n'; writers keep every line break.
   bool preformatted = false;
+  std::vector<TabStop> tabs;  // in order of position
 
   std::string Text() const;
   float MainSize() const;  // the size most of the text has
@@ -128,6 +147,9 @@ struct PageLayout {
   std::vector<Block> blocks;  // in reading order
   std::vector<Paragraph> header;
   std::vector<Paragraph> footer;
+  // The page number the header or footer shows (0 when none) and its style.
+  int printedNumber = 0;
+  NumberStyle numberStyle = NumberStyle::Arabic;
 };
 
 }  // namespace PdfSdk::Layout

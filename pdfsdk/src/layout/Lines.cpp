@@ -76,8 +76,14 @@ void NormaliseSpaces(Line& line) {
   out.reserve(line.chars.size());
   for (size_t i = 0; i < line.chars.size(); ++i) {
     const LChar& c = line.chars[i];
+    if (c.code == U'\t') {  // only contents lines hold one: it stands for their leader
+      while (!out.empty() && out.back().code == U' ') out.pop_back();
+      out.push_back(c);
+      continue;
+    }
     if (IsSpace(c.code)) {
-      if (out.empty() || (IsSpace(out.back().code) && !c.mono)) continue;
+      if (out.empty() || (IsSpace(out.back().code) && !c.mono) || out.back().code == U'\t')
+        continue;
       // Look at the next visible character to decide.
       size_t j = i + 1;
       while (j < line.chars.size() && IsSpace(line.chars[j].code)) ++j;

@@ -30,6 +30,8 @@ struct Line {
   float size = 0;        // the size most characters have
   bool bold = false;     // every letter bold
   float wordGap = 0.3f;  // typical gap between words, in ems
+  // Stops for the tab characters among chars (contents lines), at page x.
+  std::vector<TabStop> tabs;
 
   std::string Text() const;
   float FirstWordWidth() const;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "layout/Leaders.h"
+
 namespace PdfSdk::Layout {
 namespace {
 
@@ -30,24 +32,6 @@ size_t Back(const std::string& text, size_t end) {
   size_t p = end - 1;
   while (p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
   return p;
-}
-
-int RomanValue(const std::string& s) {
-  static const std::map<char, int> kValues = {{'i', 1}, {'v', 5}, {'x', 10}, {'l', 50}, {'c', 100}};
-  int total = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    auto it = kValues.find(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i]))));
-    if (it == kValues.end()) return 0;
-    int v = it->second;
-    int next = 0;
-    if (i + 1 < s.size()) {
-      auto n = kValues.find(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 1]))));
-      if (n == kValues.end()) return 0;
-      next = n->second;
-    }
-    total += v < next ? -v : v;
-  }
-  return total;
 }
 
 bool IsLower(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= 0xDF && c <= 0xFF); }
@@ -183,7 +167,8 @@ Paragraph Finish(Builder& b) {
   while (!p.runs.empty() && p.runs.back().text.empty()) p.runs.pop_back();
   p.list = b.list;
   const Region& r = b.region;
-  p.align = AlignmentOf(ls, r);
+  const bool entry = IsLeaderLine(*ls.back());  // of a contents page
+  p.align = entry ? Align::Left : AlignmentOf(ls, r);
   const float firstX = b.markerChars > 0 && b.markerChars < ls.front()->chars.size()
                            ? ls.front()->chars[b.markerChars].box.x0
                            : ls.front()->box.x0;
@@ -212,6 +197,16 @@ Paragraph Finish(Builder& b) {
   std::vector<float> steps;
   for (size_t i = 1; i < ls.size(); ++i) steps.push_back(ls[i]->baseline - ls[i - 1]->baseline);
   p.lineStep = Median(steps, 0);
+  if (entry) {
+    // Its stops; never a heading, list or open end.
+    for (const Line* l : ls)
+      for (const TabStop& stop : l->tabs)
+        p.tabs.push_back({stop.position - r.x0, stop.align, stop.leader});
+    std::sort(p.tabs.begin(), p.tabs.end(),
+              [](const TabStop& x, const TabStop& y) { return x.position < y.position; });
+    p.indentRight = 0;
+    return p;
+  }
   // Headings: larger than body text, or short and wholly bold.
   const float size = p.MainSize();
   const std::string text = p.Text();
@@ -273,6 +268,24 @@ TextStyle StyleOf(const LChar& c, const Model::Page& page) {
   s.underline = c.underline;
   s.strike = c.strike;
   return s;
+}
+
+int RomanValue(const std::string& s) {
+  static const std::map<char, int> kValues = {{'i', 1}, {'v', 5}, {'x', 10}, {'l', 50}, {'c', 100}};
+  int total = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto it = kValues.find(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i]))));
+    if (it == kValues.end()) return 0;
+    int v = it->second;
+    int next = 0;
+    if (i + 1 < s.size()) {
+      auto n = kValues.find(static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 1]))));
+      if (n == kValues.end()) return 0;
+      next = n->second;
+    }
+    total += v < next ? -v : v;
+  }
+  return total;
 }
 
 size_t ParseListMarker(const std::string& text, ListInfo& info) {
@@ -348,7 +361,8 @@ std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, co
     cur.list = ListInfo{};
     cur.markerChars = 0;
     const std::string text = l->Text();
-    if (size_t bytes = ParseListMarker(text, cur.list); bytes > 0) {
+    // A contents entry keeps its number as text: "1. Introduction ... 3".
+    if (size_t bytes = IsLeaderLine(*l) ? 0 : ParseListMarker(text, cur.list); bytes > 0) {
       // Bytes to characters: count code points of the marker.
       size_t n = 0;
       for (size_t k = 0; k < bytes; ++k)
@@ -365,9 +379,11 @@ std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, co
     for (const Line* l : cur.lines) right = std::max(right, l->box.x1);
     if (i + 1 < lines.size()) right = std::max(right, lines[i + 1]->box.x1);
     const float step = b.baseline - a.baseline;
-    bool brk = StartsList(b) || step > typicalStep * 1.4f + 0.5f || step < 0.3f * em ||
-               std::fabs(a.size - b.size) > 0.12f * em || a.bold != b.bold || b.box.x0 > a.box.x1 ||
-               b.box.x1 < a.box.x0 || a.box.x1 + 0.3f * a.size + b.FirstWordWidth() < right - 1.f;
+    // Contents entries are never joined.
+    bool brk = IsLeaderLine(a) || StartsList(b) || step > typicalStep * 1.4f + 0.5f ||
+               step < 0.3f * em || std::fabs(a.size - b.size) > 0.12f * em || a.bold != b.bold ||
+               b.box.x0 > a.box.x1 || b.box.x1 < a.box.x0 ||
+               a.box.x1 + 0.3f * a.size + b.FirstWordWidth() < right - 1.f;
     if (!brk && !Centered(a, b)) {
       if (cur.lines.size() >= 2) {
         brk = std::fabs(b.box.x0 - a.box.x0) > 0.8f * em;
@@ -404,7 +420,8 @@ void ContinueParagraph(Paragraph& p, const Paragraph& next) {
   // Where each run of next lands in p: run index and the offset its text starts at.
   std::vector<std::pair<size_t, size_t>> moved;
   for (const Run& run : next.runs) {
-    if (p.runs.back().style == run.style) {
+    if (p.runs.back().style == run.style && p.runs.back().field == RunField::None &&
+        run.field == RunField::None) {
       moved.emplace_back(p.runs.size() - 1, p.runs.back().text.size());
       p.runs.back().text += run.text;
     } else {

@@ -32,4 +32,8 @@ TextStyle StyleOf(const LChar& c, const Model::Page& page);
 // there is none; fills info's kind, marker, format, prefix, suffix and value.
 size_t ParseListMarker(const std::string& text, ListInfo& info);
 
+// The value of a roman numeral in either case ("iv" -> 4), 0 when text has
+// other letters.
+int RomanValue(const std::string& text);
+
 }  // namespace PdfSdk::Layout

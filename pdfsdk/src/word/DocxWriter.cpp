@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "layout/Running.h"
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
 #include "word/FontTable.h"
@@ -73,7 +74,7 @@ const char* JcOf(Align a) {
 struct ParaContext {
   bool pageBreakBefore = false;
   std::optional<Rect> frame;  // exact mode: the paragraph's place on the page
-  int pageNumber = 0;         // headers and footers: the number to turn into a field
+  bool running = false;       // in a header or footer
   bool inCell = false;
 };
 
@@ -82,6 +83,7 @@ struct Section {
   Margins margins;
   int header = -1, footer = -1;  // index into the header and footer parts, -1 none
   bool continuous = false;       // starts on the page of the section before
+  PageNumbering numbering;
 };
 
 // Heading styles are written as markers and named once the document's
@@ -92,7 +94,6 @@ constexpr const char* kHeadingClose = "\"/>";
 // A running header or footer as one part of the package.
 struct Running {
   std::vector<Paragraph> paragraphs;
-  int page = 0;  // the page it was taken from: its number becomes a field
   std::string key;
 };
 
@@ -107,17 +108,16 @@ class DocxWriter final : public DocumentWriter {
   void WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
                    bool breakBefore);
   void WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx);
-  void WriteRuns(xml_node para, const std::vector<Run>& runs, int pageNumber);
+  void WriteRuns(xml_node para, const std::vector<Run>& runs);
   void WriteRun(xml_node para, const TextStyle& style, const std::string& text);
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
   void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
   void WriteSectPr(xml_node parent, const Section& s, bool last);
   // A paragraph one point high; returns its properties node.
   xml_node EmptyParagraph(xml_node parent, bool pageBreakBefore);
-  std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs,
-                               int pageNumber);
+  std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs);
   static int RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
-                         int page, int current);
+                         int current);
   std::string Styles() const;
   std::string Numbering() const;
   std::string Fonts() const;
@@ -144,11 +144,11 @@ class DocxWriter final : public DocumentWriter {
 };
 
 int DocxWriter::RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
-                            int page, int current) {
+                            int current) {
   if (paragraphs.empty()) return current;  // a page without one keeps the section's
   const std::string key = RunningKey(paragraphs);
   if (current >= 0 && parts[current].key == key) return current;
-  parts.push_back({paragraphs, page, key});
+  parts.push_back({paragraphs, key});
   return static_cast<int>(parts.size()) - 1;
 }
 
@@ -159,25 +159,29 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   const Margins margins = MarginsOf(layout);
   bool breakBefore = started_ && !layout.continuesPrevious;
   pageNumber_ = layout.number;
-  const int header = RunningPart(headers_, layout.header, layout.number, section_.header);
-  const int footer = RunningPart(footers_, layout.footer, layout.number, section_.footer);
+  const Rect area = TextArea(layout, margins);
+  const int header = RunningPart(headers_, JoinRunningPieces(layout.header, area), section_.header);
+  const int footer = RunningPart(footers_, JoinRunningPieces(layout.footer, area), section_.footer);
   if (!started_) {
-    section_ = {layout.width, layout.height, margins, header, footer};
+    section_ = {layout.width, layout.height, margins, header, footer, false, {}};
+    section_.numbering.Follows(layout);
   } else if (std::fabs(layout.width - section_.width) > 1 ||
              std::fabs(layout.height - section_.height) > 1 || header != section_.header ||
-             footer != section_.footer) {
-    // A new page size or running header needs a section of its own; its
-    // break starts the page.
+             footer != section_.footer || !section_.numbering.Follows(layout)) {
+    // A new page size, running header or page numbering needs a section of
+    // its own; its break starts the page.
     WriteSectPr(EmptyParagraph(root, false), section_, false);
     const bool sameSize = std::fabs(layout.width - section_.width) <= 1 &&
                           std::fabs(layout.height - section_.height) <= 1;
     Margins next = margins;
     if (sameSize) next.left = section_.margins.left, Widen(next, section_.margins);
-    section_ = {layout.width, layout.height, next, header, footer, layout.continuesPrevious};
+    section_ = {layout.width, layout.height, next, header, footer, layout.continuesPrevious, {}};
+    section_.numbering.Follows(layout);
     breakBefore = false;
   } else {
     Widen(section_.margins, margins);
   }
+  ++section_.numbering.pages;
   pageMargins_ = section_.margins;
   if (bodySize_ == 0) {
     for (const Block& b : layout.blocks)
@@ -248,7 +252,7 @@ xml_node DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
 void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
   xml_node para = Add(parent, "w:p");
   xml_node ppr = Add(para, "w:pPr");
-  if (p.headingLevel > 0 && ctx.pageNumber > 0)  // in a header or footer
+  if (p.headingLevel > 0 && ctx.running)
     Val(ppr, "w:pStyle", ("Heading" + std::to_string(p.headingLevel)).c_str());
   else if (p.headingLevel > 0)
     Val(ppr, "w:pStyle",
@@ -276,6 +280,22 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
     Val(num, "w:ilvl", std::min(8, p.list.level));
     Val(num, "w:numId", instance + 1);
   }
+  const float cellShift = ctx.inCell ? kCellPadding : 0;
+  if (!p.tabs.empty()) {
+    // Stops are measured from the region's edge; a frame starts at the text.
+    const float shift = ctx.frame ? p.indentLeft + std::min(0.f, p.firstLine) : cellShift;
+    xml_node tabs = Add(ppr, "w:tabs");
+    for (const TabStop& stop : p.tabs) {
+      xml_node tab = Add(tabs, "w:tab");
+      tab.append_attribute("w:val") = stop.align == TabAlign::Right    ? "right"
+                                      : stop.align == TabAlign::Center ? "center"
+                                                                       : "left";
+      static const char* const kLeaders[] = {"none", "dot", "hyphen", "underscore", "middleDot"};
+      if (stop.leader != TabLeader::None)
+        tab.append_attribute("w:leader") = kLeaders[static_cast<int>(stop.leader)];
+      tab.append_attribute("w:pos") = Tw(std::max(0.f, stop.position - shift));
+    }
+  }
   xml_node sp = Add(ppr, "w:spacing");
   sp.append_attribute("w:before") = ctx.frame ? 0 : Tw(p.spaceBefore);
   sp.append_attribute("w:after") = 0;
@@ -283,7 +303,6 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
     sp.append_attribute("w:line") = Tw(p.lineStep);
     sp.append_attribute("w:lineRule") = ctx.frame ? "exact" : "atLeast";
   }
-  const float cellShift = ctx.inCell ? kCellPadding : 0;
   const float left = ctx.frame ? 0 : std::max(0.f, p.indentLeft - cellShift);
   const float right = ctx.frame ? 0 : std::max(0.f, p.indentRight - cellShift);
   if (left > 0 || right > 0 || p.firstLine != 0) {
@@ -299,29 +318,19 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     WriteRun(para, style, PortableMarker(p.list) + " ");
   }
-  WriteRuns(para, p.runs, ctx.pageNumber);
+  WriteRuns(para, p.runs);
 }
 
-void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs, int pageNumber) {
-  bool numbered = pageNumber <= 0;
+void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    if (!numbered) {
-      auto pieces = SplitPageNumber(run.text, pageNumber);
-      if (pieces.size() > 1 || pieces.front().second) {
-        for (const auto& [text, isNumber] : pieces) {
-          if (!isNumber) {
-            WriteRun(para, run.style, text);
-            continue;
-          }
-          xml_node field = Add(para, "w:fldSimple");
-          field.append_attribute("w:instr") = " PAGE ";
-          WriteRun(field, run.style, text);
-        }
-        numbered = true;
-        continue;
-      }
+    if (run.field == RunField::None) {
+      WriteRun(para, run.style, run.text);
+      continue;
     }
-    WriteRun(para, run.style, run.text);
+    // The text is what the source showed; readers compute their own.
+    xml_node field = Add(para, "w:fldSimple");
+    field.append_attribute("w:instr") = run.field == RunField::Page ? " PAGE " : " NUMPAGES ";
+    WriteRun(field, run.style, run.text);
   }
 }
 
@@ -585,15 +594,23 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
   mar.append_attribute("w:header") = Tw(s.margins.header);
   mar.append_attribute("w:footer") = Tw(s.margins.footer);
   mar.append_attribute("w:gutter") = 0;
+  if (s.numbering.start >= 0) {
+    xml_node numbers = Add(sect, "w:pgNumType");
+    numbers.append_attribute("w:fmt") = s.numbering.style == NumberStyle::LowerRoman ? "lowerRoman"
+                                        : s.numbering.style == NumberStyle::UpperRoman
+                                            ? "upperRoman"
+                                            : "decimal";
+    numbers.append_attribute("w:start") = s.numbering.start;
+  }
 }
 
 std::string DocxWriter::HeaderFooterPart(const char* rootName,
-                                         const std::vector<Paragraph>* paragraphs, int pageNumber) {
+                                         const std::vector<Paragraph>* paragraphs) {
   pugi::xml_document doc;
   xml_node root = doc.append_child(rootName);
   Declare(root);
   ParaContext ctx;
-  ctx.pageNumber = pageNumber;
+  ctx.running = true;
   if (paragraphs != nullptr)
     for (const Paragraph& p : *paragraphs) WriteParagraph(root, p, ctx);
   if (!root.first_child()) Add(root, "w:p");
@@ -811,14 +828,14 @@ int DocxWriter::Finish(const std::string& path) {
   package_.AddText("word/styles.xml", Styles());
   package_.AddText("word/numbering.xml", Numbering());
   package_.AddText("word/settings.xml", Settings());
-  package_.AddText("word/header0.xml", HeaderFooterPart("w:hdr", nullptr, 0));
-  package_.AddText("word/footer0.xml", HeaderFooterPart("w:ftr", nullptr, 0));
+  package_.AddText("word/header0.xml", HeaderFooterPart("w:hdr", nullptr));
+  package_.AddText("word/footer0.xml", HeaderFooterPart("w:ftr", nullptr));
   for (size_t i = 0; i < headers_.size(); ++i)
     package_.AddText("word/header" + std::to_string(i + 1) + ".xml",
-                     HeaderFooterPart("w:hdr", &headers_[i].paragraphs, headers_[i].page));
+                     HeaderFooterPart("w:hdr", &headers_[i].paragraphs));
   for (size_t i = 0; i < footers_.size(); ++i)
     package_.AddText("word/footer" + std::to_string(i + 1) + ".xml",
-                     HeaderFooterPart("w:ftr", &footers_[i].paragraphs, footers_[i].page));
+                     HeaderFooterPart("w:ftr", &footers_[i].paragraphs));
   // After the header and footer parts: their runs name fonts too.
   package_.AddText("word/fontTable.xml", Fonts());
   package_.AddText("docProps/core.xml", CoreProperties(options_.title));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "layout/Running.h"
 #include "model/FontNames.h"
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
@@ -69,7 +70,7 @@ struct ParaContext {
   bool inCell = false;
   bool lastInCell = false;
   const Rect* frame = nullptr;
-  int pageNumber = 0;
+  bool running = false;  // in a header or footer
 };
 
 class RtfWriter final : public DocumentWriter {
@@ -89,6 +90,11 @@ class RtfWriter final : public DocumentWriter {
   void CloseSection() {
     std::string props = SectionProps(width_, height_, margins_);
     if (continuous_) props += "\\sbknone\n";
+    if (numbering_.start >= 0) {
+      static const char* const kStyles[] = {"\\pgndec", "\\pgnlcrm", "\\pgnucrm"};
+      props += "\\pgnrestart\\pgnstarts" + std::to_string(numbering_.start) +
+               kStyles[static_cast<int>(numbering_.style)] + "\n";
+    }
     if (!header_.empty()) props += "{\\header " + header_ + "}\n";
     if (!footer_.empty()) props += "{\\footer " + footer_ + "}\n";
     body_.insert(sectionAt_, props);
@@ -98,6 +104,7 @@ class RtfWriter final : public DocumentWriter {
   std::string body_;
   std::map<std::string, int> fonts_;
   FontTable fontTable_;
+  PageNumbering numbering_;  // of the current section
   std::map<std::uint32_t, int> colors_;
   bool started_ = false;
   float width_ = 0, height_ = 0;
@@ -155,7 +162,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
            std::to_string(Tw(ctx.frame->Width() + 4));
   // Heading levels are known at the end: a marker stands in for them (text
   // never carries control characters).
-  if (p.headingLevel > 0 && ctx.pageNumber <= 0)
+  if (p.headingLevel > 0 && !ctx.running)
     out +=
         "\x01" + std::to_string(headings_.Register(p.headingSize, p.headingBold, page_)) + "\x02";
   switch (p.align) {
@@ -181,6 +188,15 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   if (right > 0) out += "\\ri" + std::to_string(Tw(right));
   if (first != 0) out += "\\fi" + std::to_string(Tw(first));
   if (p.list.kind != ListKind::None && left > 0) out += "\\tx" + std::to_string(Tw(left));
+  // Stops are measured from the region's edge; a frame starts at the text.
+  const float shift = framed ? p.indentLeft + std::min(0.f, p.firstLine) : 0;
+  for (const TabStop& stop : p.tabs) {
+    static const char* const kLeaders[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlmdot"};
+    out += kLeaders[static_cast<int>(stop.leader)];
+    if (stop.align == TabAlign::Center) out += "\\tqc";
+    if (stop.align == TabAlign::Right) out += "\\tqr";
+    out += "\\tx" + std::to_string(Tw(std::max(0.f, stop.position - shift)));
+  }
   out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
   if (p.lineStep > 0)
     out += "\\sl" + std::to_string((framed ? -1 : 1) * Tw(p.lineStep)) + "\\slmult0";
@@ -190,25 +206,16 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     style.valign = VerticalAlign::Baseline;
     RunText(out, style, PortableMarker(p.list) + "\t");
   }
-  bool numbered = ctx.pageNumber <= 0;
   for (const Run& run : p.runs) {
-    if (!numbered) {
-      auto pieces = SplitPageNumber(run.text, ctx.pageNumber);
-      if (pieces.size() > 1 || pieces.front().second) {
-        for (const auto& [text, isNumber] : pieces) {
-          if (!isNumber) {
-            RunText(out, run.style, text);
-            continue;
-          }
-          out += "{\\field{\\*\\fldinst PAGE }{\\fldrslt ";
-          RunText(out, run.style, text);
-          out += "}}";
-        }
-        numbered = true;
-        continue;
-      }
+    if (run.field == RunField::None) {
+      RunText(out, run.style, run.text);
+      continue;
     }
+    // The text is what the source showed; readers compute their own.
+    out += run.field == RunField::Page ? "{\\field{\\*\\fldinst PAGE }{\\fldrslt "
+                                       : "{\\field{\\*\\fldinst NUMPAGES }{\\fldrslt ";
     RunText(out, run.style, run.text);
+    out += "}}";
   }
   out += ctx.lastInCell ? "\\cell\n" : "\\par\n";
 }
@@ -313,7 +320,8 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   const std::string footerKey = layout.footer.empty() ? footerKey_ : RunningKey(layout.footer);
   const bool sameSize =
       std::fabs(layout.width - width_) <= 1 && std::fabs(layout.height - height_) <= 1;
-  if (!started_ || !sameSize || headerKey != headerKey_ || footerKey != footerKey_) {
+  if (!started_ || !sameSize || headerKey != headerKey_ || footerKey != footerKey_ ||
+      !numbering_.Follows(layout)) {
     Margins margins = MarginsOf(layout);
     if (started_) {
       CloseSection();
@@ -324,22 +332,26 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     height_ = layout.height;
     margins_ = margins;
     sectionAt_ = out.size();  // its properties go here once all its pages are known
+    numbering_ = PageNumbering{};
+    numbering_.Follows(layout);
     continuous_ = started_ && layout.continuesPrevious;
     breakBefore = false;
     auto running = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
       if (ps.empty()) return;  // keeps the previous section's
       into.clear();
       ParaContext ctx;
-      ctx.pageNumber = layout.number;
+      ctx.running = true;
       for (const Layout::Paragraph& p : ps) Paragraph(into, p, ctx);
     };
-    running(layout.header, header_);
-    running(layout.footer, footer_);
+    const Rect area = TextArea(layout, margins);
+    running(JoinRunningPieces(layout.header, area), header_);
+    running(JoinRunningPieces(layout.footer, area), footer_);
     headerKey_ = headerKey;
     footerKey_ = footerKey;
   } else {
     Widen(margins_, MarginsOf(layout));
   }
+  ++numbering_.pages;
   started_ = true;
   bool first = true;
   if (options_.exact && breakBefore) {

@@ -31,6 +31,11 @@ Margins MarginsOf(const PageLayout& layout) {
   return m;
 }
 
+Rect TextArea(const PageLayout& layout, const Margins& m) {
+  return {m.left, m.top, std::max(m.left + 1, layout.width - m.right),
+          std::max(m.top + 1, layout.height - m.bottom)};
+}
+
 void Widen(Margins& section, const Margins& page) {
   section.right = std::min(section.right, page.right);
   section.top = std::min(section.top, page.top);
@@ -106,25 +111,6 @@ int ListTracker::Place(const ListInfo& info) {
   return current_;
 }
 
-std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number) {
-  const std::string digits = std::to_string(number);
-  size_t pos = 0;
-  while ((pos = text.find(digits, pos)) != std::string::npos) {
-    const bool before = pos > 0 && std::isdigit(static_cast<unsigned char>(text[pos - 1]));
-    const size_t end = pos + digits.size();
-    const bool after = end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]));
-    if (!before && !after) {
-      std::vector<std::pair<std::string, bool>> out;
-      if (pos > 0) out.emplace_back(text.substr(0, pos), false);
-      out.emplace_back(digits, true);
-      if (end < text.size()) out.emplace_back(text.substr(end), false);
-      return out;
-    }
-    pos = end;
-  }
-  return {{text, false}};
-}
-
 void FitInto(float& w, float& h, float maxW, float maxH) {
   if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0) return;
   const float scale = std::min({1.f, maxW / w, maxH / h});
@@ -182,14 +168,31 @@ void ReplaceMarkers(std::string& text, const std::string& open, const std::strin
   text = std::move(out);
 }
 
+bool PageNumbering::Follows(const PageLayout& layout) {
+  if (layout.printedNumber <= 0) return true;
+  if (start < 0) {
+    if (layout.printedNumber < pages) return false;
+    start = layout.printedNumber - pages;
+    style = layout.numberStyle;
+    return true;
+  }
+  return style == layout.numberStyle && start + pages == layout.printedNumber;
+}
+
 std::string RunningKey(const std::vector<Paragraph>& paragraphs) {
   std::string key;
   for (const Paragraph& p : paragraphs) {
-    for (char c : p.Text()) {
-      if (std::isdigit(static_cast<unsigned char>(c))) {
-        if (key.empty() || key.back() != '#') key += '#';
-      } else {
-        key += c;
+    for (const Run& run : p.runs) {
+      if (run.field != RunField::None) {  // computed by the reader on every page
+        key += run.field == RunField::Page ? "\x01" : "\x02";
+        continue;
+      }
+      for (char c : run.text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          if (key.empty() || key.back() != '#') key += '#';
+        } else {
+          key += c;
+        }
       }
     }
     key += '\n';

@@ -1,6 +1,6 @@
 #pragma once
 // What the DOCX, RTF and HTML writers share: page margins from the layout,
-// list numbering across paragraphs, page numbers in headers and footers.
+// list numbering across paragraphs, running headers and footers.
 #include <array>
 #include <functional>
 #include <string>
@@ -17,6 +17,9 @@ struct Margins {
 };
 
 Margins MarginsOf(const Layout::PageLayout& layout);
+// The page's text area inside margins m: where header and footer tab stops
+// are measured from.
+Layout::Rect TextArea(const Layout::PageLayout& layout, const Margins& m);
 // A section keeps its first page's left margin (indents are measured from it)
 // and otherwise the smallest margins of its pages, so no page's content has
 // to move to a page of its own.
@@ -83,12 +86,20 @@ void FitInto(float& w, float& h, float maxW, float maxH);
 // private code points ("\xEF\x82\xB7") become the characters they look like.
 std::string PortableMarker(const Layout::ListInfo& info);
 
-// Splits text around the first stand-alone occurrence of the page number:
-// pieces in order, true for the piece that is the number.
-std::vector<std::pair<std::string, bool>> SplitPageNumber(const std::string& text, int number);
+// Page numbering of a section: the number of its first page (-1: it runs on
+// from the section before), its style, and the source pages it holds so far.
+struct PageNumbering {
+  int start = -1;
+  Layout::NumberStyle style = Layout::NumberStyle::Arabic;
+  int pages = 0;
+  // Whether the number the page shows follows on; a section without numbers
+  // yet takes it up, counting its earlier pages.
+  bool Follows(const Layout::PageLayout& layout);
+};
 
 // What identifies a running header or footer across pages: its text with
-// numbers folded, so "Page 3" and "Page 4" are the same footer.
+// numbers folded and fields standing for themselves, so "Page 3" and "Page 4"
+// are the same footer.
 std::string RunningKey(const std::vector<Layout::Paragraph>& paragraphs);
 
 // A font name from the PDF reduced to letters, digits, blanks, '-', '_' and
