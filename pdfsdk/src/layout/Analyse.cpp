@@ -134,7 +134,8 @@ float DocumentStats::BodySize() const {
 }
 
 PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
-                   const std::vector<MarginLine>* next, DocumentStats& stats) {
+                   const std::vector<MarginLine>* next, DocumentStats& stats,
+                   const AnalyseOptions& options) {
   const Model::Page& page = prepared.page;
   PageLayout layout;
   layout.number = page.number;
@@ -182,7 +183,8 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   std::vector<Rect> tableBoxes;
   for (const TableGrid& g : grids) tableBoxes.push_back(g.Box());
   MarkRuledText(page, tableBoxes, body);
-  const std::vector<DrawnArea> drawn = FindDrawnFigures(page, tableBoxes, body);
+  const std::vector<DrawnArea> drawn =
+      FindDrawnFigures(page, tableBoxes, body, !options.figureText);
   std::vector<Listing> listings = FindListings(page, body, bodySize);
 
   std::vector<FlowItem> items;

@@ -36,9 +36,18 @@ class DocumentStats {
   std::map<int, long> counts_;  // size in tenths of a point -> characters
 };
 
+// What a writer asks of the analysis.
+struct AnalyseOptions {
+  // Text on and beside a figure drawn with paths stays text, for a writer
+  // that shows the drawing without it; otherwise the figure's picture shows
+  // that text and the layout leaves it out.
+  bool figureText = false;
+};
+
 // prev and next are the neighbour pages' margin lines (null at the ends):
 // lines repeated there are the running header and footer.
 PageLayout Analyse(PreparedPage& page, const std::vector<MarginLine>* prev,
-                   const std::vector<MarginLine>* next, DocumentStats& stats);
+                   const std::vector<MarginLine>* next, DocumentStats& stats,
+                   const AnalyseOptions& options = {});
 
 }  // namespace PdfSdk::Layout

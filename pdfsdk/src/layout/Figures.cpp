@@ -255,7 +255,7 @@ std::vector<size_t> Labels(Rect& area, const std::vector<Line>& lines, const Tex
 }  // namespace
 
 std::vector<DrawnArea> FindDrawnFigures(const Model::Page& page, const std::vector<Rect>& tables,
-                                        std::vector<Line>& lines) {
+                                        std::vector<Line>& lines, bool takeText) {
   std::vector<DrawnArea> out;
   const std::vector<const Model::Drawing*> candidates = Candidates(page, tables, lines);
   if (candidates.empty()) return out;
@@ -280,6 +280,7 @@ std::vector<DrawnArea> FindDrawnFigures(const Model::Page& page, const std::vect
   for (DrawnArea& a : out)
     for (size_t k = 0; k < page.images.size(); ++k)
       if (ShareInside(page.images[k].box, a.box) > 0.8f) a.images.push_back(static_cast<int>(k));
+  if (!takeText) return out;
   // Lines the pictures show are not repeated as text.
   std::vector<Line> rest;
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -15,8 +15,9 @@ struct DrawnArea {
 };
 
 // tables: the areas the table finder took, whose drawings are theirs.
-// The labels' lines are taken out of lines.
+// With takeText, the lines the figures' areas show (labels) are taken out of
+// lines.
 std::vector<DrawnArea> FindDrawnFigures(const Model::Page& page, const std::vector<Rect>& tables,
-                                        std::vector<Line>& lines);
+                                        std::vector<Line>& lines, bool takeText = true);
 
 }  // namespace PdfSdk::Layout

@@ -14,8 +14,8 @@ constexpr float kFigureDpi = 144.f;
 }  // namespace
 
 PageSequence::PageSequence(fz_context* ctx, fz_document* doc, std::vector<int> pages,
-                           Model::ExtractOptions options)
-    : ctx_(ctx), doc_(doc), pages_(std::move(pages)), options_(options) {}
+                           Model::ExtractOptions options, AnalyseOptions analyse)
+    : ctx_(ctx), doc_(doc), pages_(std::move(pages)), options_(options), analyse_(analyse) {}
 
 PreparedPage PageSequence::Load(size_t position, std::string& warning) {
   const int number = pages_[position];
@@ -48,9 +48,9 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
   }
   std::vector<MarginLine> mine = current.margins;
   layout = Analyse(current, hasPrevious_ ? &previous_ : nullptr,
-                   ahead_ ? &ahead_->margins : nullptr, stats_);
+                   ahead_ ? &ahead_->margins : nullptr, stats_, analyse_);
   page = std::move(current.page);
-  RenderFigures(layout, page, warning);
+  if (!analyse_.figureText) RenderFigures(layout, page, warning);
   previous_ = std::move(mine);
   hasPrevious_ = true;
   ++position_;

@@ -14,9 +14,10 @@ namespace PdfSdk::Layout {
 
 class PageSequence {
  public:
-  // pages: 1-based page numbers in the order wanted.
+  // pages: 1-based page numbers in the order wanted. Figures drawn with
+  // paths get their pictures unless the analysis keeps their text as text.
   PageSequence(fz_context* ctx, fz_document* doc, std::vector<int> pages,
-               Model::ExtractOptions options);
+               Model::ExtractOptions options, AnalyseOptions analyse = {});
 
   // The next page's layout and model (the writers take images from it);
   // false after the last page. A page that cannot be read comes back empty,
@@ -32,6 +33,7 @@ class PageSequence {
   fz_document* doc_;
   std::vector<int> pages_;
   Model::ExtractOptions options_;
+  AnalyseOptions analyse_;
   size_t position_ = 0;
   std::optional<PreparedPage> ahead_;
   std::string aheadWarning_;
