@@ -40,8 +40,8 @@ class Recording : public PdfToPowerPointConverterBase {
 
 // Page 1 (720 x 540, a slide's shape): a blue box, a title, three bullets,
 // a paragraph whose first line ends in a split word, a picture, an image
-// seen through a soft mask and a label turned upwards. Page 2 (Letter, portrait): a line of text and a
-// ruled table of 2 x 2 cells.
+// seen through a soft mask and a label turned upwards. Page 2 (Letter, portrait): a line of text
+// and a ruled table of 2 x 2 cells.
 void WriteDeck(const std::string& path) {
   testsupport::PdfBuilder pdf;
   const int picture = pdf.AddImage(64, 48, testsupport::Pattern(64, 48));
@@ -216,6 +216,114 @@ TEST_F(Deck, RuledTableBecomesATableWithItsBorders) {
   // The rules drawn for the table are its borders, not loose lines.
   EXPECT_TRUE(table.select_node(".//a:tcPr/a:lnT/a:solidFill"));
   EXPECT_FALSE(slides_[1].select_node("//p:sp[p:spPr/a:prstGeom/@prst='line']"));
+}
+
+// Converts the one-page PDF at dir/name and returns its slide.
+pugi::xml_document ConvertedSlide(const TestDir& dir, const std::string& name) {
+  Recording c;
+  c.AddSourceFile(dir / name);
+  c.SetOutputDirectory(dir / "out");
+  c.Convert();
+  pugi::xml_document slide;
+  EXPECT_EQ(c.Status(), StatusCode::Success);
+  if (c.Status() == StatusCode::Success)
+    slide.load_string(testsupport::ReadZip(c.Path()).at("ppt/slides/slide1.xml").c_str());
+  return slide;
+}
+
+bool HasTextBox(const pugi::xml_document& slide, const std::string& text) {
+  for (pugi::xpath_node sp : slide.select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+    if (TextOf(sp.node()) == text) return true;
+  return false;
+}
+
+// A bar chart whose one bar is cut by a triangle (no editable form), and a
+// heat map of 168 small squares (too many shapes to edit): both become
+// pictures of their own, nothing goes into the background, the plain bars
+// and axes stay shapes and every label stays text.
+TEST(PowerPointConverter, DrawnFiguresBecomePicturesAndKeepTheirLabelsAsText) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage(720, 540);
+  page.Text(testsupport::kHelveticaBold, 24, 80, 60, "Results")
+      .Operators(
+          "0 g 1 w 80 300 m 80 460 l S 80 300 m 320 300 l S "
+          "0.8 0.2 0.2 rg 100 300 40 100 re f 160 300 40 140 re f 220 300 40 60 re f "
+          "q 270 302 m 310 302 l 290 360 l h W n 0.2 0.6 0.2 rg 270 302 40 58 re f Q 0 g");
+  for (const auto& [x, label] : {std::pair{112.0, "Q1"}, {172.0, "Q2"}, {232.0, "Q3"}})
+    page.Text(testsupport::kHelvetica, 9, x, 252, label);
+  std::string squares;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 14; ++c)
+      squares += std::to_string((r * 14 + c) % 10 / 10.0) + " 0.3 0.5 rg " +
+                 std::to_string(420 + 9 * c) + " " + std::to_string(280 + 9 * r) + " 8 8 re f ";
+  page.Operators(squares + "0 g");
+  pdf.Save(dir / "chart.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "chart.pdf");
+
+  EXPECT_FALSE(slide.select_node("//p:bg"));
+  const auto pictures = slide.select_nodes("//p:pic");
+  ASSERT_EQ(pictures.size(), 2u);
+  const Box triangle = BoxOf(pictures[0].node());
+  EXPECT_NEAR(triangle.x, 270, 1);
+  EXPECT_NEAR(triangle.y, 540 - 360, 1);
+  EXPECT_NEAR(triangle.w, 40, 1);
+  EXPECT_NEAR(triangle.h, 58, 1);
+  const Box heatMap = BoxOf(pictures[1].node());
+  EXPECT_NEAR(heatMap.x, 420, 1);
+  EXPECT_NEAR(heatMap.w, 9 * 13 + 8, 1);
+  EXPECT_EQ(slide
+                .select_nodes("//p:sp[p:spPr/a:prstGeom/@prst='rect' and "
+                              "not(p:nvSpPr/p:cNvSpPr/@txBox)]")
+                .size(),
+            3u);
+  EXPECT_EQ(slide.select_nodes("//p:sp[p:spPr/a:prstGeom/@prst='line']").size(), 2u);
+  for (const char* label : {"Results", "Q1", "Q2", "Q3"})
+    EXPECT_TRUE(HasTextBox(slide, label)) << label;
+}
+
+// A table set with rules above and below its heading and at its end: a
+// table frame whose edges are the finder's, drawn as the page drew them,
+// with its heading row marked; a box around a single block of text stays a
+// shape with a text box.
+TEST(PowerPointConverter, TablesTakeTheFindersEdgesAndHeadingRow) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage(720, 540);
+  const char* cells[4][3] = {{"Region", "Units", "Share"},
+                             {"North", "1200", "40%"},
+                             {"South", "900", "30%"},
+                             {"West", "900", "30%"}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      page.Text(testsupport::kHelvetica, 12, 80 + 120 * c, 120 + 20 * r, cells[r][c]);
+  page.Line(72, 104, 400, 104, 1.5).Line(72, 125, 400, 125, 0.5).Line(72, 185, 400, 185, 1.5);
+  page.Operators("0.5 w 72 80 m 400 80 l 400 40 l 72 40 l h S")
+      .Text(testsupport::kHelvetica, 12, 80, 485, "A note standing in a box of its own.");
+  pdf.Save(dir / "table.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "table.pdf");
+
+  const auto tables = slide.select_nodes("//p:graphicFrame//a:tbl");
+  ASSERT_EQ(tables.size(), 1u);
+  const pugi::xml_node table = tables.first().node();
+  EXPECT_TRUE(table.child("a:tblPr").attribute("firstRow").as_bool());
+  const auto rows = table.select_nodes("a:tr");
+  ASSERT_EQ(rows.size(), 4u);
+  auto drawn = [](pugi::xml_node row, const char* side) {
+    return row.select_node((std::string("a:tc[1]/a:tcPr/") + side + "/a:solidFill").c_str()).node();
+  };
+  EXPECT_TRUE(drawn(rows[0].node(), "a:lnT"));
+  EXPECT_TRUE(drawn(rows[0].node(), "a:lnB"));
+  EXPECT_FALSE(drawn(rows[1].node(), "a:lnB"));
+  EXPECT_TRUE(drawn(rows[3].node(), "a:lnB"));
+  EXPECT_FALSE(drawn(rows[0].node(), "a:lnL"));
+  EXPECT_NEAR(Points(rows[0].node().select_node("a:tc[1]/a:tcPr/a:lnT").node().attribute("w")), 1.5,
+              0.1);
+  // The rules are the frame's, not loose lines besides it.
+  EXPECT_FALSE(slide.select_node("//p:sp[p:spPr/a:prstGeom/@prst='line']"));
+  EXPECT_TRUE(HasTextBox(slide, "A note standing in a box of its own."));
 }
 
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {

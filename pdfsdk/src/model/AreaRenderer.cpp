@@ -1,21 +1,10 @@
 #include "model/AreaRenderer.h"
 
+#include "model/Holders.h"
 #include "model/PageExtractor.h"
 
 namespace PdfSdk::Model {
 namespace {
-
-struct PixmapHolder {
-  fz_context* ctx;
-  fz_pixmap* pix = nullptr;
-  ~PixmapHolder() { fz_drop_pixmap(ctx, pix); }
-};
-
-struct BufferHolder {
-  fz_context* ctx;
-  fz_buffer* buf = nullptr;
-  ~BufferHolder() { fz_drop_buffer(ctx, buf); }
-};
 
 // Renders one area; throws std::runtime_error on MuPDF failures.
 Image Render(fz_context* ctx, const PageDisplayList& list, fz_matrix ctm, const Rect& area,
@@ -30,18 +19,18 @@ Image Render(fz_context* ctx, const PageDisplayList& list, fz_matrix ctm, const 
   BufferHolder png{ctx};
   // The draw device clips to the pixmap, which covers the area alone.
   RunDisplayList(ctx, list.List(), fz_concat(ctm, scale), "cannot draw the figure", [&] {
-    pix.pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), pixels, nullptr, 1);
-    fz_clear_pixmap(ctx, pix.pix);
-    return fz_new_draw_device(ctx, fz_identity, pix.pix);
+    pix.ptr = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), pixels, nullptr, 1);
+    fz_clear_pixmap(ctx, pix.ptr);
+    return fz_new_draw_device(ctx, fz_identity, pix.ptr);
   });
-  fz_try(ctx) { png.buf = fz_new_buffer_from_pixmap_as_png(ctx, pix.pix, fz_default_color_params); }
+  fz_try(ctx) { png.ptr = fz_new_buffer_from_pixmap_as_png(ctx, pix.ptr, fz_default_color_params); }
   fz_catch(ctx) { return out; }
   unsigned char* data = nullptr;
-  const size_t len = fz_buffer_storage(ctx, png.buf, &data);
+  const size_t len = fz_buffer_storage(ctx, png.ptr, &data);
   out.format = "png";
   out.data.assign(data, data + len);
-  out.pixelWidth = fz_pixmap_width(ctx, pix.pix);
-  out.pixelHeight = fz_pixmap_height(ctx, pix.pix);
+  out.pixelWidth = fz_pixmap_width(ctx, pix.ptr);
+  out.pixelHeight = fz_pixmap_height(ctx, pix.ptr);
   return out;
 }
 

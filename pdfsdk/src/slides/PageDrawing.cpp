@@ -1,12 +1,15 @@
 #include "slides/PageDrawing.h"
 
 #include "model/GraphicsDevice.h"
+#include "model/Holders.h"
 #include "model/PageExtractor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace PdfSdk::Slides {
 namespace {
@@ -17,6 +20,12 @@ constexpr std::size_t kMaxShapes = 400;
 constexpr std::size_t kMaxPathCommands = 600;
 // How far a clip may cut into a shape before it counts as cut.
 constexpr float kClipSlack = 0.5f;
+// A figure with more shapes than this is shown as its picture.
+constexpr std::size_t kMaxFigureShapes = 150;
+// How far a drawing may reach out of a figure's area and still be its part.
+constexpr float kFigureSlack = 1.f;
+// The longest side of a figure's picture, pixels.
+constexpr float kMaxFigurePixels = 4000.f;
 
 Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
@@ -159,6 +168,14 @@ Rect BoxOf(const std::vector<PathCommand>& sub) {
   return r;
 }
 
+// What a stroke covers: the path's box grown by half the line width.
+// MuPDF's own bound allows for the miter limit, which makes every thin line
+// look thick.
+Rect StrokeBox(fz_context* ctx, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+  const float half = std::max(0.1f, stroke->linewidth * fz_matrix_expansion(ctm)) / 2;
+  return ToRect(fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), half));
+}
+
 struct Clip {
   Rect box;
   bool exact = false;  // a rectangle: it cuts to box and nothing more
@@ -171,10 +188,10 @@ struct Group {
 
 }  // namespace
 
-// Runs twice over the same display list: first to sort each drawing call
-// (scan), then to render the background (forward), passing on only the calls
-// the scan left to the background. Both passes count the drawing calls the
-// same way, so the n-th call of one is the n-th of the other. Content inside
+// Runs over the same display list once to sort each drawing call (scan),
+// then once per picture to render (forward), passing on only the calls the
+// scan left to that picture. Both passes count the drawing calls the same
+// way, so the n-th call of one is the n-th of the other. Content inside
 // tiles and soft-mask definitions is not counted: a renderer may skip a
 // cached tile.
 struct ScanState {
@@ -182,19 +199,26 @@ struct ScanState {
   const PageDrawing* source = nullptr;  // forward
   const Model::Page* page = nullptr;
   fz_device* target = nullptr;
-  std::size_t next = 0;  // the next drawing call's number
+  int layer = 0;            // forward: the picture being rendered
+  int skipping = 0;         // forward: inside tiles of other pictures
+  std::vector<bool> tiles;  // forward: per open tile, passed on
+  std::size_t next = 0;     // the next drawing call's number
   std::vector<Clip> clips;
   std::vector<Group> groups;
   int hidden = 0;               // inside tiles or soft-mask definitions
   int complex = 0;              // inside groups that blend or fade, or under soft masks
   std::vector<bool> maskClips;  // per clip entry: pushed by a soft mask
 
-  // Whether call number n goes on to the background renderer.
+  // Whether the next drawing call goes on to the renderer.
   bool Forward() {
+    if (skipping > 0) return false;
     if (hidden > 0) return true;
     const std::size_t n = next++;
-    return n < source->ops_.size() && source->ops_[n].target == PageDrawing::Target::Background;
+    return n < source->ops_.size() && source->ops_[n].target == PageDrawing::Target::Background &&
+           source->ops_[n].layer == layer;
   }
+  // Whether clips, groups and masks go on to the renderer.
+  bool Passing() const { return skipping == 0; }
 
   // The clip in force: the rectangle it leaves and whether that is all it does.
   Clip Current() const {
@@ -333,11 +357,11 @@ void ScanStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
     if (d->Forward()) fz_stroke_path(ctx, d->target, path, stroke, ctm, cs, color, alpha, params);
     return;
   }
-  PageDrawing::Op* op = RecordPaint(d, ToRect(fz_bound_path(ctx, path, stroke, ctm)), alpha);
+  PageDrawing::Op* op = RecordPaint(d, StrokeBox(ctx, path, stroke, ctm), alpha);
   if (op == nullptr) return;
   Walk walk = WalkPath(ctx, path, ctm);
   if (walk.subpaths.empty() || walk.count > kMaxPathCommands || walk.subpaths.size() > 64) return;
-  if (!d->Free(ToRect(fz_bound_path(ctx, path, stroke, ctm)), kClipSlack)) return;
+  if (!d->Free(StrokeBox(ctx, path, stroke, ctm), kClipSlack)) return;
   const float width = std::max(0.1f, stroke->linewidth * fz_matrix_expansion(ctm));
   Shape base;
   base.stroked = true;
@@ -534,7 +558,8 @@ void PushClip(ScanState* d, const Rect& box, bool exact) {
 void ScanClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                   fz_rect scissor) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_clip_path(ctx, d->target, path, evenOdd, ctm, scissor);
+  if (d->source != nullptr && d->Passing())
+    fz_clip_path(ctx, d->target, path, evenOdd, ctm, scissor);
   const Walk walk = WalkPath(ctx, path, ctm);
   Rect r;
   const bool rect = walk.subpaths.size() == 1 && AsRectangle(walk.subpaths.front(), r);
@@ -544,39 +569,41 @@ void ScanClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even
 void ScanClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                         const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_clip_stroke_path(ctx, d->target, path, stroke, ctm, scissor);
-  PushClip(d, ToRect(fz_bound_path(ctx, path, stroke, ctm)), false);
+  if (d->source != nullptr && d->Passing())
+    fz_clip_stroke_path(ctx, d->target, path, stroke, ctm, scissor);
+  PushClip(d, StrokeBox(ctx, path, stroke, ctm), false);
 }
 
 void ScanClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                   fz_rect scissor) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_clip_text(ctx, d->target, text, ctm, scissor);
+  if (d->source != nullptr && d->Passing()) fz_clip_text(ctx, d->target, text, ctm, scissor);
   PushClip(d, ToRect(fz_bound_text(ctx, text, nullptr, ctm)), false);
 }
 
 void ScanClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                         const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_clip_stroke_text(ctx, d->target, text, stroke, ctm, scissor);
+  if (d->source != nullptr && d->Passing())
+    fz_clip_stroke_text(ctx, d->target, text, stroke, ctm, scissor);
   PushClip(d, ToRect(fz_bound_text(ctx, text, stroke, ctm)), false);
 }
 
 void ScanIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_ignore_text(ctx, d->target, text, ctm);
+  if (d->source != nullptr && d->Passing()) fz_ignore_text(ctx, d->target, text, ctm);
 }
 
 void ScanClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
                        fz_rect scissor) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_clip_image_mask(ctx, d->target, image, ctm, scissor);
+  if (d->source != nullptr && d->Passing()) fz_clip_image_mask(ctx, d->target, image, ctm, scissor);
   PushClip(d, ToRect(fz_transform_rect(fz_unit_rect, ctm)), false);
 }
 
 void ScanPopClip(fz_context* ctx, fz_device* dev) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_pop_clip(ctx, d->target);
+  if (d->source != nullptr && d->Passing()) fz_pop_clip(ctx, d->target);
   if (d->clips.empty()) return;
   if (d->maskClips.back()) --d->complex;
   d->clips.pop_back();
@@ -588,7 +615,8 @@ void ScanPopClip(fz_context* ctx, fz_device* dev) {
 void ScanBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
                    const float* bc, fz_color_params params) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_begin_mask(ctx, d->target, area, luminosity, cs, bc, params);
+  if (d->source != nullptr && d->Passing())
+    fz_begin_mask(ctx, d->target, area, luminosity, cs, bc, params);
   PushClip(d, ToRect(area), false);
   d->maskClips.back() = true;
   ++d->complex;
@@ -597,14 +625,14 @@ void ScanBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity
 
 void ScanEndMask(fz_context* ctx, fz_device* dev) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_end_mask(ctx, d->target);
+  if (d->source != nullptr && d->Passing()) fz_end_mask(ctx, d->target);
   if (d->hidden > 0) --d->hidden;
 }
 
 void ScanBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
                     int knockout, int blendmode, float alpha) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr)
+  if (d->source != nullptr && d->Passing())
     fz_begin_group(ctx, d->target, area, cs, isolated, knockout, blendmode, alpha);
   const bool plain = blendmode == FZ_BLEND_NORMAL && alpha >= 0.99f && !knockout;
   d->groups.push_back({plain, alpha * (d->groups.empty() ? 1.f : d->groups.back().alpha)});
@@ -613,7 +641,7 @@ void ScanBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace
 
 void ScanEndGroup(fz_context* ctx, fz_device* dev) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_end_group(ctx, d->target);
+  if (d->source != nullptr && d->Passing()) fz_end_group(ctx, d->target);
   if (d->groups.empty()) return;
   if (!d->groups.back().plain) --d->complex;
   d->groups.pop_back();
@@ -622,11 +650,16 @@ void ScanEndGroup(fz_context* ctx, fz_device* dev) {
 int ScanBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep,
                   float ystep, fz_matrix ctm, int id) {
   ScanState* d = Of(dev);
-  // A tiled pattern fills its area: the background paints it, and its
-  // content is not counted (the renderer may draw it from a cache).
+  // A tiled pattern fills its area: the picture it went to paints it, and
+  // its content is not counted (the renderer may draw it from a cache).
   if (d->source != nullptr) {
-    if (d->hidden == 0) ++d->next;
+    const bool pass = d->hidden == 0 ? d->Forward() : d->Passing();
     ++d->hidden;
+    d->tiles.push_back(pass);
+    if (!pass) {
+      ++d->skipping;
+      return 0;
+    }
     return fz_begin_tile_id(ctx, d->target, area, view, xstep, ystep, ctm, id);
   }
   d->Record(ToRect(fz_transform_rect(area, ctm)));
@@ -636,7 +669,13 @@ int ScanBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, f
 
 void ScanEndTile(fz_context* ctx, fz_device* dev) {
   ScanState* d = Of(dev);
-  if (d->source != nullptr) fz_end_tile(ctx, d->target);
+  if (d->source != nullptr && !d->tiles.empty()) {
+    if (d->tiles.back())
+      fz_end_tile(ctx, d->target);
+    else
+      --d->skipping;
+    d->tiles.pop_back();
+  }
   if (d->hidden > 0) --d->hidden;
 }
 
@@ -701,29 +740,73 @@ void PageDrawing::Take(std::size_t shape) {
   if (all) op.target = Target::Dropped;
 }
 
-void PageDrawing::Settle() {
+void PageDrawing::Settle(const std::vector<Rect>& figures) {
+  figures_ = figures;
+  // The figure each call stands in, -1 for none.
+  std::vector<int> in(ops_.size(), -1);
+  std::vector<std::size_t> figureShapes(figures_.size(), 0);
   std::size_t count = 0;
-  for (std::size_t i = 0; i < shapes_.size(); ++i)
-    if (!taken_[i] && ops_[shapeOp_[i]].target == Target::Object) ++count;
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    Op& op = ops_[i];
+    if (op.target == Target::Dropped || op.pageFill) continue;
+    for (std::size_t k = 0; k < figures_.size() && in[i] < 0; ++k)
+      if (Contains(figures_[k], op.box, kFigureSlack)) in[i] = static_cast<int>(k);
+    if (op.target == Target::Background) op.layer = in[i] + 1;
+    if (op.target != Target::Object) continue;
+    for (int s = op.shape; s >= 0 && s < op.shape + op.shapeCount; ++s)
+      if (!taken_[s]) {
+        ++count;
+        if (in[i] >= 0) ++figureShapes[in[i]];
+      }
+  }
+  // Too many shapes to edit: a figure's go into its picture, and when the
+  // page still has too many, the rest into the background.
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    Op& op = ops_[i];
+    if (op.target != Target::Object || op.shape < 0 || in[i] < 0) continue;
+    if (figureShapes[in[i]] <= kMaxFigureShapes) continue;
+    op.target = Target::Background;
+    op.layer = in[i] + 1;
+    count -= static_cast<std::size_t>(op.shapeCount);
+  }
   if (count > kMaxShapes)
-    for (Op& op : ops_)
-      if (op.target == Target::Object && op.shape >= 0) op.target = Target::Background;
-  // From the top down: an object under something of the background goes
-  // into the background too.
-  std::vector<Rect> above;
-  for (auto op = ops_.rbegin(); op != ops_.rend(); ++op) {
-    if (op->target == Target::Object) {
-      const bool covered = std::any_of(above.begin(), above.end(), [&](const Rect& r) {
-        const Rect i = Intersect(r, op->box);
-        return i.x1 > i.x0 && i.y1 > i.y0 && (i.x1 - i.x0) * (i.y1 - i.y0) > 0.5f;
-      });
-      if (covered) op->target = Target::Background;
+    for (std::size_t i = 0; i < ops_.size(); ++i)
+      if (ops_[i].target == Target::Object && ops_[i].shape >= 0) {
+        ops_[i].target = Target::Background;
+        ops_[i].layer = in[i] + 1;
+      }
+  // From the top down: an object under something of a picture goes into
+  // that picture (the background's when it does not stand in the figure);
+  // figure content under the background or another figure goes into the
+  // background.
+  std::vector<std::vector<Rect>> above(figures_.size() + 1);
+  auto covered = [&](std::size_t layer, const Rect& box) {
+    return std::any_of(above[layer].begin(), above[layer].end(), [&](const Rect& r) {
+      const Rect i = Intersect(r, box);
+      return i.x1 > i.x0 && i.y1 > i.y0 && (i.x1 - i.x0) * (i.y1 - i.y0) > 0.5f;
+    });
+  };
+  for (std::size_t i = ops_.size(); i-- > 0;) {
+    Op& op = ops_[i];
+    if (op.target == Target::Object) {
+      for (std::size_t layer = 0; layer < above.size(); ++layer) {
+        if (!covered(layer, op.box)) continue;
+        op.target = Target::Background;
+        op.layer = static_cast<int>(layer) == in[i] + 1 ? in[i] + 1 : 0;
+        break;
+      }
+    } else if (op.target == Target::Background && op.layer > 0) {
+      for (std::size_t layer = 0; layer < above.size(); ++layer)
+        if (static_cast<int>(layer) != op.layer && covered(layer, op.box)) {
+          op.layer = 0;
+          break;
+        }
     }
-    if (op->target == Target::Background && !op->pageFill) above.push_back(op->box);
+    if (op.target == Target::Background && !op.pageFill) above[op.layer].push_back(op.box);
   }
   for (Op& op : ops_) {
     if (!op.pageFill) continue;
-    if (above.empty()) {
+    if (above[0].empty()) {
       op.target = Target::Dropped;  // the slide's own colour instead
     } else {
       pageColor_ = 0xFFFFFF;
@@ -733,13 +816,26 @@ void PageDrawing::Settle() {
 
 std::vector<DrawnObject> PageDrawing::Objects() const {
   std::vector<DrawnObject> out;
+  std::vector<bool> placed(figures_.size(), false);
   for (const Op& op : ops_) {
+    if (op.target == Target::Background && op.layer > 0 && !placed[op.layer - 1]) {
+      placed[op.layer - 1] = true;
+      out.push_back({DrawnObject::Kind::Figure, static_cast<std::size_t>(op.layer - 1)});
+    }
     if (op.target != Target::Object) continue;
-    if (op.picture >= 0) out.push_back({true, static_cast<std::size_t>(op.picture)});
+    if (op.picture >= 0)
+      out.push_back({DrawnObject::Kind::Picture, static_cast<std::size_t>(op.picture)});
     for (int i = op.shape; i >= 0 && i < op.shape + op.shapeCount; ++i)
-      if (!taken_[i]) out.push_back({false, static_cast<std::size_t>(i)});
+      if (!taken_[i]) out.push_back({DrawnObject::Kind::Shape, static_cast<std::size_t>(i)});
   }
   return out;
+}
+
+Rect PageDrawing::FigureBox(std::size_t k) const {
+  Rect box;
+  for (const Op& op : ops_)
+    if (op.target == Target::Background && op.layer == static_cast<int>(k) + 1) box.Include(op.box);
+  return k < figures_.size() ? Intersect(box, figures_[k]) : box;
 }
 
 float PageDrawing::TextOpacity(const Rect& line) const {
@@ -752,61 +848,91 @@ float PageDrawing::TextOpacity(const Rect& line) const {
 
 bool PageDrawing::HasBackground() const {
   return std::any_of(ops_.begin(), ops_.end(),
-                     [](const Op& op) { return op.target == Target::Background; });
+                     [](const Op& op) { return op.target == Target::Background && op.layer == 0; });
+}
+
+namespace {
+
+using Model::BufferHolder;
+using Model::DeviceHolder;
+using Model::PixmapHolder;
+
+// Runs step, turning a MuPDF error into std::runtime_error. step may only
+// set what outlives a longjmp: holders' pointers.
+template <typename Step>
+void Guarded(fz_context* ctx, const char* what, Step step) {
+  static_assert(std::is_trivially_destructible_v<Step>);
+  char reason[256] = "";
+  bool failed = false;
+  fz_var(failed);
+  fz_try(ctx) { step(); }
+  fz_catch(ctx) {
+    failed = true;
+    fz_strlcpy(reason, fz_caught_message(ctx), sizeof reason);
+  }
+  if (failed) throw std::runtime_error(std::string(what) + ": " + reason);
+}
+
+}  // namespace
+
+void PageDrawing::Render(fz_pixmap* pixmap, int layer, float dpi) const {
+  const float scale = dpi / 72.f;
+  DeviceHolder draw{ctx_};
+  Guarded(ctx_, "cannot render the drawing",
+          [&draw, this, pixmap] { draw.ptr = fz_new_draw_device(ctx_, fz_identity, pixmap); });
+  ScanState state;
+  state.source = this;
+  state.layer = layer;
+  state.target = draw.ptr;
+  RunScan(ctx_, list_, fz_concat(ctm_, fz_scale(scale, scale)), &state);
+  Guarded(ctx_, "cannot render the drawing", [&draw, this] { fz_close_device(ctx_, draw.ptr); });
+}
+
+fz_pixmap* PageDrawing::NewPixmap(const Rect& area, float dpi, bool alpha) const {
+  const float scale = dpi / 72.f;
+  const fz_irect bbox = fz_round_rect(
+      fz_transform_rect({area.x0, area.y0, area.x1, area.y1}, fz_scale(scale, scale)));
+  PixmapHolder pix{ctx_};
+  Guarded(ctx_, "cannot render the drawing", [&pix, this, bbox, alpha] {
+    pix.ptr = fz_new_pixmap_with_bbox(ctx_, fz_device_rgb(ctx_), bbox, nullptr, alpha ? 1 : 0);
+    if (alpha)
+      fz_clear_pixmap(ctx_, pix.ptr);
+    else
+      fz_clear_pixmap_with_value(ctx_, pix.ptr, 255);
+  });
+  return std::exchange(pix.ptr, nullptr);
 }
 
 PageDrawing::Pixels PageDrawing::RenderBackground(float dpi) const {
-  const float scale = dpi / 72.f;
-  const fz_irect bbox = fz_round_rect(
-      fz_transform_rect({area_.x0, area_.y0, area_.x1, area_.y1}, fz_scale(scale, scale)));
-  fz_pixmap* pix = nullptr;
-  fz_device* draw = nullptr;
-  char reason[256] = "";
-  bool failed = false;
-  fz_var(pix);
-  fz_var(draw);
-  fz_var(failed);
-  fz_try(ctx_) {
-    pix = fz_new_pixmap_with_bbox(ctx_, fz_device_rgb(ctx_), bbox, nullptr, 0);
-    fz_clear_pixmap_with_value(ctx_, pix, 255);
-    draw = fz_new_draw_device(ctx_, fz_identity, pix);
-  }
-  fz_catch(ctx_) {
-    failed = true;
-    fz_strlcpy(reason, fz_caught_message(ctx_), sizeof reason);
-  }
-  struct Holder {
-    fz_context* ctx;
-    fz_pixmap* pix;
-    fz_device* draw;
-    ~Holder() {
-      fz_drop_device(ctx, draw);
-      fz_drop_pixmap(ctx, pix);
-    }
-  } holder{ctx_, pix, draw};
-  if (failed) throw std::runtime_error(std::string("cannot render the background: ") + reason);
-
-  ScanState state;
-  state.source = this;
-  state.target = draw;
-  RunScan(ctx_, list_, fz_concat(ctm_, fz_scale(scale, scale)), &state);
-  fz_try(ctx_) { fz_close_device(ctx_, draw); }
-  fz_catch(ctx_) {
-    failed = true;
-    fz_strlcpy(reason, fz_caught_message(ctx_), sizeof reason);
-  }
-  if (failed) throw std::runtime_error(std::string("cannot render the background: ") + reason);
-
+  PixmapHolder pix{ctx_, NewPixmap(area_, dpi, false)};
+  Render(pix.ptr, 0, dpi);
   Pixels out;
-  out.width = fz_pixmap_width(ctx_, pix);
-  out.height = fz_pixmap_height(ctx_, pix);
-  const std::ptrdiff_t stride = fz_pixmap_stride(ctx_, pix);
-  const unsigned char* samples = fz_pixmap_samples(ctx_, pix);
+  out.width = fz_pixmap_width(ctx_, pix.ptr);
+  out.height = fz_pixmap_height(ctx_, pix.ptr);
+  const std::ptrdiff_t stride = fz_pixmap_stride(ctx_, pix.ptr);
+  const unsigned char* samples = fz_pixmap_samples(ctx_, pix.ptr);
   out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
   for (int y = 0; y < out.height; ++y)
     std::copy_n(samples + stride * y, out.width * 3,
                 out.rgb.data() + std::size_t(y) * out.width * 3);
   return out;
+}
+
+std::vector<std::uint8_t> PageDrawing::RenderFigure(std::size_t k, float dpi) const {
+  const Rect box = FigureBox(k);
+  if (box.Width() <= 0 || box.Height() <= 0) return {};
+  // Large figures at a resolution that keeps the picture's size in bounds.
+  const float side = std::max(box.Width(), box.Height()) * dpi / 72.f;
+  if (side > kMaxFigurePixels) dpi *= kMaxFigurePixels / side;
+  PixmapHolder pix{ctx_, NewPixmap(box, dpi, true)};
+  Render(pix.ptr, static_cast<int>(k) + 1, dpi);
+  BufferHolder png{ctx_};
+  Guarded(ctx_, "cannot encode the figure", [&png, &pix, this] {
+    png.ptr = fz_new_buffer_from_pixmap_as_png(ctx_, pix.ptr, fz_default_color_params);
+  });
+  unsigned char* data = nullptr;
+  const std::size_t len = fz_buffer_storage(ctx_, png.ptr, &data);
+  return {data, data + len};
 }
 
 }  // namespace PdfSdk::Slides

@@ -48,8 +48,9 @@ struct Picture {
 };
 
 struct DrawnObject {
-  bool picture = false;
-  std::size_t index = 0;  // into shapes or pictures
+  enum class Kind : std::uint8_t { Shape, Picture, Figure };
+  Kind kind = Kind::Shape;
+  std::size_t index = 0;  // into shapes, pictures or the figures given to Settle
 };
 
 class PageDrawing {
@@ -63,12 +64,21 @@ class PageDrawing {
   std::vector<std::size_t> ShapesInside(const Rect& area) const;
   void Take(std::size_t shape);
 
-  // Call once after the takes: objects that later background content
-  // covers go into the background, so the stacking stays right.
-  void Settle();
+  // Call once after the takes, with the areas of the figures drawn with
+  // paths that the layout found. What of a figure has no editable form (or
+  // too many shapes to edit) becomes a picture of the figure instead of part
+  // of the background. Objects that later background or figure content
+  // covers join it, so the stacking stays right.
+  void Settle(const std::vector<Rect>& figures = {});
 
-  // The objects in drawing order, bottom first.
+  // The objects in drawing order, bottom first; a figure stands where its
+  // lowest part was drawn.
   std::vector<DrawnObject> Objects() const;
+  // The part of figure k its picture covers.
+  Rect FigureBox(std::size_t k) const;
+  // The picture of figure k at dpi, as PNG with a transparent background.
+  // Throws std::runtime_error on MuPDF failures.
+  std::vector<std::uint8_t> RenderFigure(std::size_t k, float dpi) const;
   const std::vector<Shape>& Shapes() const { return shapes_; }
   const std::vector<Picture>& Pictures() const { return pictures_; }
 
@@ -94,6 +104,7 @@ class PageDrawing {
   struct Op {
     Rect box;
     Target target = Target::Dropped;
+    int layer = 0;                   // of Background: 0 the page's picture, k + 1 figure k's
     int shape = -1, shapeCount = 0;  // the shapes it made, in a row
     int picture = -1;
     bool pageFill = false;
@@ -101,6 +112,13 @@ class PageDrawing {
 
  private:
   friend struct ScanState;
+
+  // Runs the page's content into pixmap, passing on only the calls of the
+  // picture of layer.
+  void Render(fz_pixmap* pixmap, int layer, float dpi) const;
+  // A pixmap of area at dpi: white, or transparent with alpha. Throws
+  // std::runtime_error on MuPDF failures.
+  fz_pixmap* NewPixmap(const Rect& area, float dpi, bool alpha) const;
 
   fz_context* ctx_;
   fz_display_list* list_;
@@ -112,6 +130,7 @@ class PageDrawing {
   std::vector<std::size_t> shapeOp_;               // per shape: the op that drew it
   std::vector<bool> taken_;                        // per shape: taken by a table
   std::vector<std::pair<Rect, float>> fadedText_;  // where text is drawn faded, how much
+  std::vector<Rect> figures_;
   std::uint32_t pageColor_ = 0xFFFFFF;
 };
 

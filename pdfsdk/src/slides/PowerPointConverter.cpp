@@ -34,7 +34,10 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
   // Turned text stays in the background picture, where it keeps its angle.
   Model::ExtractOptions extract;
   extract.uprightTextOnly = true;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract);
+  // Labels of figures stay text boxes over the figures' pictures.
+  Layout::AnalyseOptions analyse;
+  analyse.figureText = true;
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract, analyse);
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   Layout::PageLayout layout;

@@ -89,6 +89,23 @@ xml_node GroupProperties(xml_node tree) {
   return tree;
 }
 
+// A figure drawn with paths as a picture of its own, where the page drew it.
+template <typename StoreImage>
+void AddFigure(xml_node tree, const PageDrawing& drawing, std::size_t k, StoreImage& image,
+               const Placement& at, int& id) {
+  std::vector<std::uint8_t> png;
+  try {
+    png = drawing.RenderFigure(k, kFigureDpi);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("PresentationWriter::AddSlide: ") + e.what());
+  }
+  const std::string rel = png.empty() ? std::string() : image(png, "png");
+  if (rel.empty()) return;
+  Picture pic;
+  pic.box = drawing.FigureBox(k);
+  AddPicture(tree, pic, rel, at, id++);
+}
+
 }  // namespace
 
 Placement PresentationWriter::PlacementOf(const Model::Page& page) {
@@ -141,15 +158,20 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
     return id;
   };
 
-  // Ruled tables first: they take the rules and shading they draw
-  // themselves. Text aligned in columns without rules reads better, and
+  // Tables drawn with rules or shading first: they take what they draw
+  // themselves. Text aligned in columns without them reads better, and
   // stands where it stood, as text boxes.
   pugi::xml_document tables;
   int id = 2;
   for (const Layout::Block& b : layout.blocks)
-    if (drawing != nullptr && b.kind == Layout::BlockKind::Table && b.table.ruled)
+    if (drawing != nullptr && b.kind == Layout::BlockKind::Table && AsFrame(b.table))
       AddTable(tables, b.table, *drawing, at, id++);
-  if (drawing != nullptr) drawing->Settle();
+  if (drawing != nullptr) {
+    std::vector<Model::Rect> figures;
+    for (const Layout::Block& b : layout.blocks)
+      if (b.kind == Layout::BlockKind::Figure && b.figure.drawn) figures.push_back(b.box);
+    drawing->Settle(figures);
+  }
 
   pugi::xml_document doc;
   xml_node root = doc.append_child("p:sld");
@@ -198,14 +220,16 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
   const std::vector<DrawnObject> objects =
       drawing != nullptr ? drawing->Objects() : std::vector<DrawnObject>{};
   for (const DrawnObject& o : objects) {
-    if (!o.picture) {
+    if (o.kind == DrawnObject::Kind::Shape) {
       AddShape(tree, drawing->Shapes()[o.index], at, id++);
-      continue;
+    } else if (o.kind == DrawnObject::Kind::Picture) {
+      const Picture& pic = drawing->Pictures()[o.index];
+      const Model::Image& img = page.images[pic.image];
+      const std::string rel = image(img.data, img.format == "jpeg" ? "jpeg" : "png");
+      if (!rel.empty()) AddPicture(tree, pic, rel, at, id++);
+    } else {
+      AddFigure(tree, *drawing, o.index, image, at, id);
     }
-    const Picture& pic = drawing->Pictures()[o.index];
-    const Model::Image& img = page.images[pic.image];
-    const std::string rel = image(img.data, img.format == "jpeg" ? "jpeg" : "png");
-    if (!rel.empty()) AddPicture(tree, pic, rel, at, id++);
   }
   // Text and tables in reading order, the running header first. Text the
   // page set faded shows its colour as it looked over the page.
@@ -223,7 +247,7 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
   for (const Layout::Block& b : layout.blocks) {
     if (b.kind == Layout::BlockKind::Paragraph) {
       text(b.paragraph);
-    } else if (b.kind == Layout::BlockKind::Table && frame && b.table.ruled) {
+    } else if (b.kind == Layout::BlockKind::Table && frame && AsFrame(b.table)) {
       tree.append_copy(frame);
       frame = frame.next_sibling();
     } else if (b.kind == Layout::BlockKind::Table) {

@@ -15,8 +15,10 @@
 
 namespace PdfSdk::Slides {
 
-// Resolution of the background picture of a slide.
+// Resolution of the background picture of a slide, and of the pictures of
+// figures drawn with paths (sharper: they are looked at up close).
 inline constexpr float kBackgroundDpi = 150.f;
+inline constexpr float kFigureDpi = 200.f;
 
 class PresentationWriter {
  public:

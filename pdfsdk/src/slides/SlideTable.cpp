@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "layout/Tables.h"
 #include "slides/SlideText.h"
 
 namespace PdfSdk::Slides {
@@ -28,6 +29,7 @@ struct Border {
 };
 
 constexpr float kMaxRule = 3.f;
+constexpr float kDefaultRule = 0.75f;
 
 void Collect(const Shape& s, std::size_t index, std::vector<Segment>& out) {
   const Model::Rect& b = s.box;
@@ -65,6 +67,16 @@ std::optional<Border> Along(const std::vector<Segment>& segments, bool horizonta
   return std::nullopt;
 }
 
+// A rule along an edge the finder says is drawn: as the page drew it, else
+// like the table's other rules.
+std::optional<Border> EdgeLine(bool drawn, const std::vector<Segment>& segments, bool horizontal,
+                               float pos, float from, float to, std::vector<bool>& used) {
+  if (!drawn) return std::nullopt;
+  if (auto found = Along(segments, horizontal, pos, from, to, used)) return found;
+  if (!segments.empty()) return Border{segments.front().width, segments.front().color};
+  return Border{kDefaultRule, 0};
+}
+
 void Line(xml_node tcpr, const char* side, const std::optional<Border>& border,
           const Placement& at) {
   xml_node ln = Add(tcpr, side);
@@ -79,16 +91,22 @@ void Line(xml_node tcpr, const char* side, const std::optional<Border>& border,
 
 }  // namespace
 
+bool AsFrame(const Table& t) {
+  // A box around one block of text is a shape with a text box on a slide.
+  if (t.Rows() * t.Columns() < 2) return false;
+  if (t.ruled) return true;
+  return std::any_of(t.cells.begin(), t.cells.end(),
+                     [](const Layout::Cell& c) { return c.borders != 0 || c.fill != 0xFFFFFFFF; });
+}
+
 void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placement& at, int id) {
   const int rows = t.Rows(), cols = t.Columns();
   if (rows < 1 || cols < 1) return;
   const Model::Rect box{t.xs.front(), t.ys.front(), t.xs.back(), t.ys.back()};
 
   // Rules and shading drawn inside the table become its borders and fills.
-  std::vector<std::size_t> inside;
-  if (t.ruled)
-    inside = drawing.ShapesInside(
-        {box.x0 - kMaxRule, box.y0 - kMaxRule, box.x1 + kMaxRule, box.y1 + kMaxRule});
+  const std::vector<std::size_t> inside = drawing.ShapesInside(
+      {box.x0 - kMaxRule, box.y0 - kMaxRule, box.x1 + kMaxRule, box.y1 + kMaxRule});
   std::vector<Segment> segments;
   for (std::size_t i : inside) Collect(drawing.Shapes()[i], i, segments);
   std::vector<bool> used(drawing.Shapes().size(), false);
@@ -109,7 +127,9 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
   xml_node data = Add(Add(frame, "a:graphic"), "a:graphicData");
   data.append_attribute("uri") = "http://schemas.openxmlformats.org/drawingml/2006/table";
   xml_node tbl = Add(data, "a:tbl");
-  Add(Add(tbl, "a:tblPr"), "a:tableStyleId").text().set(kPlainTableStyle);
+  xml_node tblPr = Add(tbl, "a:tblPr");
+  if (t.headingRows > 0) tblPr.append_attribute("firstRow") = 1;
+  Add(tblPr, "a:tableStyleId").text().set(kPlainTableStyle);
   xml_node grid = Add(tbl, "a:tblGrid");
   for (int c = 0; c < cols; ++c)
     Add(grid, "a:gridCol").append_attribute("w") = Emu(at.Len(t.xs[c + 1] - t.xs[c]));
@@ -151,10 +171,27 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
         tcpr = Add(tc, "a:tcPr");
       }
       const float x0 = t.xs[c], x1 = t.xs[c + 1], y0 = t.ys[r], y1 = t.ys[r + 1];
-      Line(tcpr, "a:lnL", Along(segments, false, x0, y0, y1, used), at);
-      Line(tcpr, "a:lnR", Along(segments, false, x1, y0, y1, used), at);
-      Line(tcpr, "a:lnT", Along(segments, true, y0, x0, x1, used), at);
-      Line(tcpr, "a:lnB", Along(segments, true, y1, x0, x1, used), at);
+      // An edge is drawn when the cell on either side of it says so; the
+      // inside of a merged cell has none.
+      auto drawn = [&](int dr, int dc, std::uint8_t mine, std::uint8_t theirs) {
+        if (cell == nullptr) return false;
+        const int nr = r + dr, nc = c + dc;
+        const bool inRange = nr >= 0 && nr < rows && nc >= 0 && nc < cols;
+        const int other = inRange ? owner[nr * cols + nc] : -1;
+        if (other == index) return false;
+        return (cell->borders & mine) != 0 ||
+               (other >= 0 && (t.cells[other].borders & theirs) != 0);
+      };
+      using Layout::kBorderBottom, Layout::kBorderLeft, Layout::kBorderRight, Layout::kBorderTop;
+      Line(tcpr, "a:lnL",
+           EdgeLine(drawn(0, -1, kBorderLeft, kBorderRight), segments, false, x0, y0, y1, used),
+           at);
+      Line(tcpr, "a:lnR",
+           EdgeLine(drawn(0, 1, kBorderRight, kBorderLeft), segments, false, x1, y0, y1, used), at);
+      Line(tcpr, "a:lnT",
+           EdgeLine(drawn(-1, 0, kBorderTop, kBorderBottom), segments, true, y0, x0, x1, used), at);
+      Line(tcpr, "a:lnB",
+           EdgeLine(drawn(1, 0, kBorderBottom, kBorderTop), segments, true, y1, x0, x1, used), at);
       // Shading: a filled rectangle over most of the cell, else the layout's.
       std::uint32_t fill = cell != nullptr ? cell->fill : 0xFFFFFFFF;
       for (std::size_t i : inside) {

@@ -12,6 +12,13 @@ namespace PdfSdk::Slides {
 // what the page drew.
 inline constexpr const char* kPlainTableStyle = "{2D5ABB26-0587-4C30-8999-92F81FD0307C}";
 
+// Whether table is shown as a frame: it has two cells or more and the page
+// drew rules or shading for it. Text merely aligned in columns stays in text
+// boxes, where it stood.
+bool AsFrame(const Layout::Table& table);
+
+// The cells' edges come from the table finder, their look (width, colour)
+// from the rules the page drew along them.
 void AddTable(xml_node tree, const Layout::Table& table, PageDrawing& drawing, const Placement& at,
               int id);
 
