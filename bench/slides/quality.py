@@ -8,9 +8,17 @@ back to PDF, which also shows that LibreOffice opens it. Then, page by page:
   the slide printed back, both rendered by pdftoppm at DPI (default 60), the slide scaled to the
   page's pixel size when LibreOffice rounds its size;
 - text: the words of each slide (text boxes and table cells in slide order, line breaks joined
-  as the PDF's lines are) against the words of the page (pdftotext, reading order), normalised
-  as bench/word/quality.py does; precision, recall and F1 over the longest common subsequence
-  of the whole document taken page by page, and the same F1 ignoring order.
+  as the PDF's lines are) against the words of the page, normalised as bench/word/quality.py
+  does, three ways:
+  - page order: against pdftotext's reading order of the page; precision, recall and F1 over
+    the longest common subsequence of the whole document taken page by page. pdftotext reads
+    side-by-side boxes across, so a slide with several boxes scores low however right it is;
+  - box order: the page's words (pdftotext -bbox-layout) go to the text box or table cell of
+    the slide that stands where they stood (the smallest one holding the word's centre), in
+    pdftotext's order within each box, the boxes in the slide's order, words in no box last.
+    The F1 of the slide's words against that measures the text inside each box (order,
+    completeness, nothing added) without charging the order of the boxes themselves;
+  - any order: the same F1 ignoring order.
 
 It also counts what the slides hold: pictures, shapes, tables, background pictures.
 
@@ -42,10 +50,99 @@ def page_words(pdf, page):
 
 
 def slide_parts(pptx):
+    """The slides' XML trees and the slide size in points."""
     with zipfile.ZipFile(pptx) as z:
         names = [n for n in z.namelist() if re.fullmatch(r"ppt/slides/slide\d+\.xml", n)]
         names.sort(key=lambda n: int(re.search(r"(\d+)", n.rsplit("/", 1)[1]).group(1)))
-        return [ET.fromstring(z.read(n)) for n in names]
+        size = ET.fromstring(z.read("ppt/presentation.xml")).find(P + "sldSz")
+        return ([ET.fromstring(z.read(n)) for n in names],
+                (int(size.get("cx")) / EMU, int(size.get("cy")) / EMU))
+
+
+EMU = 12700.0
+XHTML = "{http://www.w3.org/1999/xhtml}"
+
+
+def page_lines(pdf, page):
+    """The page's size and its lines of words with their centres, in pdftotext's order."""
+    out = subprocess.run(["pdftotext", "-bbox-layout", "-enc", "UTF-8", "-f", str(page), "-l",
+                          str(page), pdf, "-"], capture_output=True, text=True, check=True).stdout
+    root = ET.fromstring(out)
+    pg = next(root.iter(XHTML + "page"))
+    lines = []
+    for line in pg.iter(XHTML + "line"):
+        words = [(w.text or "", (float(w.get("xMin")) + float(w.get("xMax"))) / 2,
+                  (float(w.get("yMin")) + float(w.get("yMax"))) / 2)
+                 for w in line.iter(XHTML + "word")]
+        if words:
+            lines.append(words)
+    return (float(pg.get("width")), float(pg.get("height"))), lines
+
+
+def xfrm_box(el):
+    xfrm = el.find(".//" + A + "xfrm")
+    if xfrm is None:
+        xfrm = el.find(P + "xfrm")
+    off, ext = xfrm.find(A + "off"), xfrm.find(A + "ext")
+    x, y = int(off.get("x")) / EMU, int(off.get("y")) / EMU
+    return [x, y, x + int(ext.get("cx")) / EMU, y + int(ext.get("cy")) / EMU]
+
+
+def text_boxes(slide):
+    """The slide's text containers in slide order: (box in slide points, element holding the
+    paragraphs): shapes with text, and each cell of a table."""
+    out = []
+    tree = slide.find(P + "cSld/" + P + "spTree")
+    for el in tree:
+        if el.tag == P + "sp" and el.find(P + "txBody") is not None:
+            out.append((xfrm_box(el), el.find(P + "txBody")))
+        elif el.tag == P + "graphicFrame" and el.find(".//" + A + "tbl") is not None:
+            x0, y0, _, _ = xfrm_box(el)
+            tbl = el.find(".//" + A + "tbl")
+            xs = [x0]
+            for col in tbl.find(A + "tblGrid"):
+                xs.append(xs[-1] + int(col.get("w")) / EMU)
+            ys = [y0]
+            for tr in tbl.findall(A + "tr"):
+                ys.append(ys[-1] + int(tr.get("h")) / EMU)
+            for r, tr in enumerate(tbl.findall(A + "tr")):
+                for c, tc in enumerate(tr.findall(A + "tc")):
+                    if tc.get("hMerge") == "1" or tc.get("vMerge") == "1":
+                        continue
+                    c1 = min(len(xs) - 1, c + int(tc.get("gridSpan", "1")))
+                    r1 = min(len(ys) - 1, r + int(tc.get("rowSpan", "1")))
+                    out.append(([xs[c], ys[r], xs[c1], ys[r1]], tc))
+    return out
+
+
+def box_order_reference(pdf, page, slide, slide_size):
+    """The page's words grouped by the slide's text box that stands where each stood."""
+    (pw, ph), lines = page_lines(pdf, page)
+    scale = min(slide_size[0] / pw, slide_size[1] / ph)
+    dx, dy = (slide_size[0] - pw * scale) / 2, (slide_size[1] - ph * scale) / 2
+    boxes = text_boxes(slide)
+    grow = 2.0
+    per_box = [[] for _ in boxes]
+    rest = []
+    for line in lines:
+        for word, cx, cy in line:
+            x, y = dx + cx * scale, dy + cy * scale
+            best, area = None, None
+            for i, (b, _) in enumerate(boxes):
+                if b[0] - grow <= x <= b[2] + grow and b[1] - grow <= y <= b[3] + grow:
+                    a = (b[2] - b[0]) * (b[3] - b[1])
+                    if best is None or a < area:
+                        best, area = i, a
+            target = rest if best is None else per_box[best]
+            # Words of one source line stay one line, for the hyphen joining.
+            if target and target[-1][0] is line:
+                target[-1][1].append(word)
+            else:
+                target.append((line, [word]))
+    ref = []
+    for group in per_box + [rest]:
+        ref += wordq.joined_words([" ".join(ws) for _, ws in group])
+    return ref
 
 
 def slide_words(slide):
@@ -135,24 +232,27 @@ def main(argv):
                         "pdf", "--outdir", printed] + [p for _, p, _ in made if p],
                        capture_output=True, timeout=3600)
         print("| document | pages | LibreOffice opens | mean similarity | lowest | precision | "
-              "recall | F1 | F1 any order | pictures | shapes | tables | backgrounds | seconds |")
-        print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+              "recall | F1 page order | F1 box order | F1 any order | pictures | shapes | tables | "
+              "backgrounds | seconds |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
         all_sims = []
         for pdf, pptx, seconds in made:
             name = os.path.basename(pdf)
             if not pptx:
-                print("| %s | - | not written | | | | | | | | | | | |" % name)
+                print("| %s | - | not written | | | | | | | | | | | | |" % name)
                 continue
             back = os.path.join(printed, os.path.splitext(os.path.basename(pptx))[0] + ".pdf")
-            slides = slide_parts(pptx)
-            ref, got = [], []
+            slides, size = slide_parts(pptx)
+            ref, boxed, got = [], [], []
             counts = [0, 0, 0, 0]
             for i, slide in enumerate(slides):
                 ref += page_words(pdf, i + 1)
+                boxed += box_order_reference(pdf, i + 1, slide, size)
                 got += slide_words(slide)
                 for k, v in enumerate(slide_counts(slide)):
                     counts[k] += int(v)
             precision, recall, f1 = wordq.f1(ref, got)
+            box_f1 = wordq.f1(boxed, got)[2]
             any_order = wordq.bag_f1(ref, got)
             opens = os.path.exists(back)
             sims = []
@@ -166,8 +266,8 @@ def main(argv):
                     opens = "yes, %d of %d pages" % (len(out), len(src))
                 all_sims += sims
             mean = sum(sims) / len(sims) if sims else 0.0
-            text = ("%.4f | %.4f | %.4f | %.4f" % (precision, recall, f1, any_order)
-                    if ref or got else "- | - | - | -")  # no text on either side
+            text = ("%.4f | %.4f | %.4f | %.4f | %.4f" % (precision, recall, f1, box_f1, any_order)
+                    if ref or got else "- | - | - | - | -")  # no text on either side
             print("| %s | %d | %s | %.4f | %.4f | %s | %d | %d | %d | %d | %s |"
                   % (name, len(slides), "yes" if opens is True else (opens or "no"), mean,
                      min(sims) if sims else 0.0, text, counts[0], counts[1], counts[2], counts[3],
