@@ -172,6 +172,19 @@ TEST(TableFinder, TextThatIsNoTableStaysText) {
          m.Courier(72, 133, "return total;     /* done */");
        },
        0},
+      {"an index in two columns",
+       [](PageMaker& m) {
+         const char* const entries[] = {"asn1Coding program", "asn1Decoding program",
+                                        "ASN.1 schema", "Future developments", "Header file"};
+         for (int i = 0; i < 5; ++i)
+           for (float x : {72.f, 320.f}) {
+             const float y = 100 + 12.f * i;
+             m.Text(x, y, entries[i]);
+             m.Text(x + 110, y, ". . . . . . . . . . . .");
+             m.Text(x + 210, y, std::to_string(3 * i + 2), Anchor::Right);
+           }
+       },
+       0},
       {"boxes with nothing inside",
        [](PageMaker& m) {
          m.Text(72, 90, "Figure 1: the plant.");

@@ -132,9 +132,26 @@ struct TextStats {
   int words = 0;
   int markers = 0;  // first-column cells that are list markers
   int firsts = 0;   // non-empty first-column cells
+  // Rows of contents or index lines: an entry, a dot leader and its page
+  // number (no more numbers than leaders in the row).
+  int leaderRows = 0;
   std::vector<long> colChars;
   std::vector<int> colFilled;
 };
+
+// A dot leader: a word of five or more dots, or three dotted words in a row.
+bool HasLeader(const TextRow& row, const RowCell& cell) {
+  int run = 0;
+  for (size_t i = cell.first; i <= cell.last; ++i) {
+    const std::string& t = row.words[i].text;
+    if (t.empty() || t.find_first_not_of('.') != std::string::npos) {
+      run = 0;
+      continue;
+    }
+    if (t.size() >= 5 || ++run >= 3) return true;
+  }
+  return false;
+}
 
 bool LooksLikeMarker(const TextRow& row, const RowCell& cell) {
   if (cell.first != cell.last) return false;
@@ -175,10 +192,13 @@ Built TextGrid(const std::vector<TextRow>& rows, const std::vector<RowGroup>& gr
     std::vector<std::pair<const TextRow*, RowCell>> cells;
     for (size_t t = groups[r].first; t <= groups[r].last; ++t)
       for (const RowCell& cell : CellsOfRow(rows[t], xs)) cells.emplace_back(&rows[t], cell);
+    int leaders = 0, numbers = 0;
     for (const auto& [row, cell] : cells) {
       for (int k = cell.col; k + 1 < cell.col + cell.span; ++k) joinRight[k] = true;
+      leaders += HasLeader(*row, cell);
       long chars = 0;
       for (size_t i = cell.first; i <= cell.last; ++i) {
+        numbers += row->words[i].number;
         chars += row->words[i].chars;
         ++stats.words;
         stats.monoWords += row->words[i].mono;
@@ -193,6 +213,7 @@ Built TextGrid(const std::vector<TextRow>& rows, const std::vector<RowGroup>& gr
         stats.markers += LooksLikeMarker(*row, cell);
       }
     }
+    stats.leaderRows += leaders > 0 && numbers <= leaders;
     // A heading centred over two columns, the other one blank, spans both.
     if (groups[r].first < heads)
       for (const auto& [row, cell] : cells) {
@@ -251,7 +272,7 @@ void Decorate(Built& b, const Frame* frame, const Model::Page& page) {
 // Heading rows: above the first rule inside the table, or in the first band
 // of another colour, or bold over plain rows, or else the first row unless
 // it holds numbers.
-int HeadingRows(const Built& b, const std::vector<TextRow>& rows,
+int LeadingRows(const Built& b, const std::vector<TextRow>& rows,
                 const std::vector<RowGroup>& groups, const Frame* frame) {
   const TableGrid& g = b.grid;
   const int nrows = static_cast<int>(g.ys.size()) - 1;
@@ -275,6 +296,23 @@ int HeadingRows(const Built& b, const std::vector<TextRow>& rows,
   return 1;
 }
 
+// The heading rows; a heading cell that goes down over the rows below
+// ("Region" beside a row of years under "Sales") takes them into the heading.
+int HeadingRows(const Built& b, const std::vector<TextRow>& rows,
+                const std::vector<RowGroup>& groups, const Frame* frame) {
+  int heading = LeadingRows(b, rows, groups, frame);
+  const int nrows = static_cast<int>(b.grid.ys.size()) - 1;
+  for (bool grown = heading > 0; grown;) {
+    grown = false;
+    for (const CellArea& c : b.grid.cells)
+      if (c.row < heading && c.row + c.rowSpan > heading && c.row + c.rowSpan < nrows) {
+        heading = c.row + c.rowSpan;
+        grown = true;
+      }
+  }
+  return heading;
+}
+
 enum class Source : std::uint8_t { Text, Rules, Frame };
 
 bool Accept(const TextStats& s, Source source) {
@@ -283,6 +321,7 @@ bool Accept(const TextStats& s, Source source) {
   // Lines running across every column are text around a table, not rows.
   if (source != Source::Frame && (s.dataRows < 2 || s.dataRows * 2 < s.rows)) return false;
   if (s.firsts > 0 && s.markers * 2 > s.firsts) return false;  // a list with its markers apart
+  if (s.leaderRows * 2 >= s.rows) return false;                // contents or an index
   // A code listing: monospaced text, or nothing but monospaced evidence.
   if (source != Source::Frame &&
       (s.monoWords * 10 > s.words * 6 || (s.monoWords >= 2 && s.propWords * 10 <= s.monoWords)))
