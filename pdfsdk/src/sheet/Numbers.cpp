@@ -11,6 +11,7 @@ namespace {
 struct Affixes {
   std::string prefix, suffix;  // currency signs as printed, with their blanks
   bool percent = false;
+  bool spacedPercent = false;  // "12.5 %"
   bool negative = false;
   bool parentheses = false;
 };
@@ -71,7 +72,9 @@ bool StripAffixes(std::string& s, Affixes& a) {
   if (!s.empty() && s.back() == '%') {
     a.percent = true;
     s.pop_back();
+    const size_t before = s.size();
     trim();
+    a.spacedPercent = s.size() < before;
   }
   return !s.empty();
 }
@@ -172,7 +175,7 @@ bool ParseNumber(const std::string& text, bool decimalComma, Number& out) {
   }
   if (a.percent) {
     n.value /= 100;
-    n.format += "%";
+    n.format += a.spacedPercent ? " %" : "%";
   }
   n.format = Quoted(a.prefix) + n.format + Quoted(a.suffix);
   if (a.negative) n.value = -n.value;

@@ -1,0 +1,112 @@
+#include "SheetFixtures.h"
+
+#include <vector>
+
+#include "PdfBuilder.h"
+
+namespace tabletest {
+namespace {
+
+using testsupport::kHelvetica;
+using testsupport::kHelveticaBold;
+using testsupport::PdfBuilder;
+
+// A grid of rules at xs and ys, each row's texts set 4 points into their
+// columns; bold rows first.
+void Grid(PdfBuilder::Page& page, const std::vector<double>& xs, double top, double pitch,
+          const std::vector<std::vector<std::string>>& rows, int boldRows) {
+  const double bottom = top + pitch * static_cast<double>(rows.size());
+  for (size_t r = 0; r <= rows.size(); ++r)
+    page.Line(xs.front(), top + pitch * static_cast<double>(r), xs.back(),
+              top + pitch * static_cast<double>(r));
+  for (double x : xs) page.Line(x, top, x, bottom);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      if (!rows[r][c].empty())
+        page.Text(static_cast<int>(r) < boldRows ? kHelveticaBold : kHelvetica, 10, xs[c] + 4,
+                  top + pitch * static_cast<double>(r) + 14, rows[r][c]);
+}
+
+}  // namespace
+
+void WriteFigures(const std::string& path) {
+  PdfBuilder pdf;
+  auto& p1 = pdf.AddPage();
+  p1.Text(kHelveticaBold, 16, 72, 72, "Quarterly figures")
+      .Text(kHelvetica, 10, 72, 100, "Sales by region, in thousands of dollars.");
+  // Heading rows: "Region" and "Code" go down over both, "Sales" across
+  // the two years: the rules between them are left out.
+  const double xs[] = {72, 192, 282, 372, 462};
+  const double ys[] = {120, 140, 160, 180, 200, 220};
+  for (double y : ys) {
+    if (y == 140)
+      p1.Line(xs[1], y, xs[3], y);
+    else
+      p1.Line(xs[0], y, xs[4], y);
+  }
+  for (double x : xs) p1.Line(x, x == xs[2] ? ys[1] : ys[0], x, ys[5]);
+  const char* const body[3][4] = {{"North", "1,234.50", "(12.5)", "00316"},
+                                  {"South", "12.5%", "$ 3,000", "2023-01-05"},
+                                  {"East", "-0.25", "1.49e-12", "A-17"}};
+  p1.Text(kHelveticaBold, 10, xs[0] + 4, 134, "Region")
+      .Text(kHelveticaBold, 10, xs[1] + 4, 134, "Sales")
+      .Text(kHelveticaBold, 10, xs[3] + 4, 134, "Code")
+      .Text(kHelveticaBold, 10, xs[1] + 4, 154, "2022")
+      .Text(kHelveticaBold, 10, xs[2] + 4, 154, "2023");
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) p1.Text(kHelvetica, 10, xs[c] + 4, ys[r + 2] + 14, body[r][c]);
+  p1.Text(kHelvetica, 10, 72, 250, "Figures are provisional.");
+
+  auto& p2 = pdf.AddPage();
+  p2.Line(72, 100, 400, 100, 0.8).Line(72, 120, 400, 120, 0.5).Line(72, 200, 400, 200, 0.8);
+  const char* const rows[5][3] = {{"Term", "Estimate", "Std. Error"},
+                                  {"(Intercept)", "2.345", "0.120"},
+                                  {"age", "-0.031", "0.004"},
+                                  {"income", "1,250.5", "310.2"},
+                                  {"region south", "0.80", "0.25"}};
+  const double cols[] = {76, 200, 300};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c)
+      p2.Text(kHelvetica, 10, cols[c], r == 0 ? 114 : 136 + 16 * (r - 1), rows[r][c]);
+  pdf.Save(path);
+}
+
+void WriteLongTable(const std::string& path) {
+  PdfBuilder pdf;
+  const std::vector<double> xs = {72, 250, 400};
+  auto& p1 = pdf.AddPage();
+  p1.Text(kHelvetica, 10, 72, 560, "Stock at the end of the year.");
+  Grid(p1, xs, 600, 20,
+       {{"Item", "Count"},
+        {"Bolts", "1,200"},
+        {"Nuts", "950"},
+        {"Washers", "3,400"},
+        {"Screws", "780"},
+        {"Rivets", "65"},
+        {"Pins", "410"},
+        {"Clips", "88"}},
+       1);
+  auto& p2 = pdf.AddPage();
+  Grid(p2, xs, 72, 20, {{"Item", "Count"}, {"Hinges", "42"}, {"Springs", "133"}}, 1);
+  pdf.Save(path);
+}
+
+void WriteTwoColumnText(const std::string& path) {
+  static const char* const kWords[] = {"the",     "report", "shows",   "that",   "orders",
+                                       "rose",    "in",     "every",   "region", "while",
+                                       "costs",   "stayed", "close",   "to",     "plan",
+                                       "despite", "late",   "freight", "and",    "weather"};
+  PdfBuilder pdf;
+  auto& page = pdf.AddPage();
+  page.Text(kHelveticaBold, 14, 72, 72, "Annual review");
+  int w = 0;
+  for (double x : {72.0, 320.0})
+    for (int line = 0; line < 24; ++line) {
+      std::string text;
+      while (text.size() < 38) text += std::string(text.empty() ? "" : " ") + kWords[w++ % 20];
+      page.Text(kHelvetica, 10, x, 100 + 14 * line, line == 23 ? "and so the year ended." : text);
+    }
+  pdf.Save(path);
+}
+
+}  // namespace tabletest

@@ -1,0 +1,21 @@
+#pragma once
+// PDFs with tables of known content for the spreadsheet and data writers.
+#include <string>
+
+namespace tabletest {
+
+// Page 1: a bold title, a line of text, a ruled grid whose two heading rows
+// (bold) merge "Region" and "Code" downwards and "Sales" across, with
+// numbers of several kinds, a date and codes below; a line of text under
+// it. Page 2: a table with rules above and below its heading row and at its
+// end only, left-aligned columns.
+void WriteFigures(const std::string& path);
+
+// One ruled table that goes on over a page end, its heading row repeated at
+// the top of page 2.
+void WriteLongTable(const std::string& path);
+
+// Two columns of prose: no table.
+void WriteTwoColumnText(const std::string& path);
+
+}  // namespace tabletest
