@@ -39,20 +39,44 @@ def free_port():
 
 def make_pdf(path, pages, lines_per_page=3):
     """A plain PDF with a line of text (and a few more) on each page."""
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
-    kids = []
+    streams = []
     for n in range(pages):
         text = b"BT /F1 14 Tf 72 720 Td"
         for line in range(lines_per_page):
             text += b" (Page %d line %d of the sample) Tj 0 -20 Td" % (n + 1, line + 1)
-        text += b" ET"
+        streams.append(text + b" ET")
+    write_pdf(path, streams)
+
+
+def make_table_pdf(path):
+    """One page: a title and a ruled table of regions with numbers."""
+    rows = [(b"Region", b"Units", b"Revenue"), (b"North", b"1,200", b"1,234.50"),
+            (b"South", b"950", b"(12.5)"), (b"East", b"3,400", b"12.5%")]
+    ops = b"BT /F1 16 Tf 72 720 Td (Sales by region) Tj ET 0.8 w"
+    xs, top, pitch = (72, 200, 300, 420), 690, 20
+    for r in range(len(rows) + 1):
+        y = top - pitch * r
+        ops += b" %d %d m %d %d l S" % (xs[0], y, xs[-1], y)
+    for x in xs:
+        ops += b" %d %d m %d %d l S" % (x, top, x, top - pitch * len(rows))
+    for r, row in enumerate(rows):
+        for c, text in enumerate(row):
+            ops += b" BT /F1 10 Tf %d %d Td (%s) Tj ET" % (xs[c] + 4, top - pitch * r - 14, text)
+    write_pdf(path, [ops])
+
+
+def write_pdf(path, streams):
+    """A PDF with one page (Letter, Helvetica as /F1) per content stream."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    kids = []
+    for text in streams:
         objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
         content = len(objects)
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                        b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % content)
         kids.append(b"%d 0 R" % len(objects))
-    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), len(streams))
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
     for i, body in enumerate(objects):
@@ -168,7 +192,10 @@ class CliEndToEnd(unittest.TestCase):
     def tearDown(self):
         self.inst.close()
 
-    def test_pdf_to_images_and_images_to_pdf(self):
+    def test_pdf_to_images_and_excel_and_images_to_pdf(self):
+        # One installation for the main modes: each one costs a package.
+        self.check_excel_workbook_and_excel_xml()
+
         inst = self.inst
         pdf = os.path.join(inst.files, "sample doc.pdf")
         make_pdf(pdf, 3)
@@ -214,6 +241,35 @@ class CliEndToEnd(unittest.TestCase):
             slides = sorted(n for n in z.namelist() if re.fullmatch(r"ppt/slides/slide\d+\.xml", n))
             self.assertEqual(slides, ["ppt/slides/slide1.xml", "ppt/slides/slide2.xml"])
             self.assertIn(b"Page 2", z.read("ppt/slides/slide1.xml"))
+
+    def check_excel_workbook_and_excel_xml(self):
+        inst = self.inst
+        pdf = os.path.join(inst.files, "sales.pdf")
+        make_table_pdf(pdf)
+        out = os.path.join(inst.root, "out")
+        run = inst.run("--mode", "excel", "--format", "xlsx", "--output", out, pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        xlsx = os.path.join(out, "sales.xlsx")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pdf, xlsx)])
+        import openpyxl
+        sheet = openpyxl.load_workbook(xlsx)["Page 1"]
+        rows = [[c.value for c in row] for row in sheet.iter_rows()]
+        self.assertEqual(rows[0][0], "Sales by region")
+        self.assertEqual(rows[2:], [["Region", "Units", "Revenue"], ["North", 1200, 1234.5],
+                                    ["South", 950, -12.5], ["East", 3400, 0.125]])
+        self.assertEqual(sheet["C4"].number_format, "#,##0.00")
+
+        run = inst.run("--mode", "excel", "--format", "xml", "--output", out, pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        xml = os.path.join(out, "sales.xml")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pdf, xml)])
+        import xml.etree.ElementTree as ET
+        ss = "{urn:schemas-microsoft-com:office:spreadsheet}"
+        sheet = ET.parse(xml).getroot().find(ss + "Worksheet")
+        self.assertEqual(sheet.get(ss + "Name"), "Page 1")
+        numbers = [float(d.text) for d in sheet.iter(ss + "Data") if d.get(ss + "Type") == "Number"]
+        self.assertEqual(numbers, [1200, 1234.5, 950, -12.5, 3400, 0.125])
+        self.assertEqual(leftovers(inst), [])
 
     def test_failures_are_reported_per_file(self):
         inst = self.inst

@@ -186,10 +186,34 @@ TEST_F(Job, AJobStartedRightAfterTheLastOneEndedIsAccepted) {
   }
 }
 
+TEST_F(Job, SpreadsheetsAndDataFilesAreNamedAfterTheSource) {
+  const std::string pdf = server.Files() + "/sales 2023.pdf";
+  WritePdf(pdf, 2);
+  struct Case {
+    int docType;
+    const char* outPath;  // without and with a separator at the end
+    const char* file;
+    const char* starts;
+  } cases[] = {{5, "", "sales 2023.xlsx", "PK"},
+               {6, "/", "sales 2023.xml", "<?xml"},
+               // Without tables the CSV holds the text.
+               {7, "", "sales 2023.csv", "\xEF\xBB\xBFPage 1"}};
+  for (const Case& c : cases) {
+    ConversionRequest r = Request(pdf, c.docType);
+    r.outPath = out + c.outPath;
+    Start(r);
+    const StatusResponse done = WaitForJobEnd();
+    EXPECT_EQ(done.errorCode, 0) << c.docType;
+    EXPECT_EQ(ReadFile(out + "/" + c.file).rfind(c.starts, 0), 0u) << c.file;
+  }
+  EXPECT_EQ(FilesIn(out),
+            (std::vector<std::string>{"sales 2023.csv", "sales 2023.xlsx", "sales 2023.xml"}));
+}
+
 TEST_F(Job, KindsWithoutAConverterEndWithCode2) {
   const std::string pdf = server.Files() + "/doc.pdf";
   WritePdf(pdf, 1);
-  for (int docType : {7, 12, -1}) {
+  for (int docType : {12, -1}) {
     Start(Request(pdf, docType));
     const StatusResponse done = WaitForJobEnd();
     EXPECT_EQ(done.jobStatus, 2) << docType;

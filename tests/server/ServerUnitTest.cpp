@@ -15,6 +15,7 @@
 #include "WriteLog.h"
 #include "converters/Covertor.h"
 #include "converters/IMG2PDFConvertor.h"
+#include "converters/PDF2ExcelConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
 #include "protocol/Base64.h"
 
@@ -98,6 +99,13 @@ TEST(Convertors, OutputNamesFollowTheSource) {
   EXPECT_EQ(CIMG2PDFConvertor::OutputFile("/out", "name.png"), "");
   EXPECT_EQ(CPDF2ImageConvertor::ImageFolder("/out", "/in/My Doc  .pdf"), "/out/My Doc");
   EXPECT_EQ(CPDF2ImageConvertor::ImageFolder("/out", "/in/plain"), "/out/plain");
+  // Workbooks: a separator only when the folder lacks one; no folder, beside the source.
+  EXPECT_EQ(CPDF2ExcelConvertor::WorkbookFile("/out", "/in/report.pdf", true), "/out/report.xlsx");
+  EXPECT_EQ(CPDF2ExcelConvertor::WorkbookFile("/out/", "/in/a.b.pdf", false), "/out/a.b.xml");
+  EXPECT_EQ(CPDF2ExcelConvertor::WorkbookFile("D:\\out\\", "D:\\in\\x.pdf", true),
+            "D:\\out\\x.xlsx");
+  EXPECT_EQ(CPDF2ExcelConvertor::WorkbookFile("/out", "/in/noext", true), "/out/noext.xlsx");
+  EXPECT_EQ(CPDF2ExcelConvertor::WorkbookFile("", "/in/r.pdf", false), "/in/r.xml");
 }
 
 TEST(WriteLog, OnlyWhileLogLibExistsOneStampedLinePerCall) {

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "converters/IMG2PDFConvertor.h"
+#include "converters/PDF2CsvConvertor.h"
+#include "converters/PDF2ExcelConvertor.h"
 #include "converters/PDF2HtmlConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2PowerPointConvertor.h"
@@ -29,6 +31,9 @@ const std::map<int, Maker> kMakers = {
     {protocol::kDocText, Make<CPDF2TextConvertor>},
     {protocol::kDocHtml, Make<CPDF2HtmlConvertor>},
     {protocol::kDocImages, Make<CPDF2ImageConvertor>},
+    {protocol::kDocXlsx, Make<CPDF2ExcelConvertor>},
+    {protocol::kDocExcelXml, Make<CPDF2ExcelConvertor>},
+    {protocol::kDocCsv, Make<CPDF2CsvConvertor>},
     {protocol::kDocPptx, Make<CPDF2PowerPointConvertor>},
     {protocol::kDocImagesToPdf, Make<CIMG2PDFConvertor>},
 };
