@@ -11,7 +11,9 @@ In an XLSX a key number must be a number of that value (percentages as
 fractions), and key text must be text; in a DOCX the text decides.
 
 Prints one JSON line: cells, right, accuracy, the output's tables (DOCX) or
-rows with two or more cells (XLSX), and those that match no key row (false).
+rows with two or more cells (XLSX), and those that match no key row (false;
+in an XLSX a row like a key row the alignment used elsewhere, such as a
+heading repeated on the next page's sheet, is not false).
 """
 import json
 import re
@@ -153,9 +155,14 @@ def score(key, output, show=False):
             for i, j in matched:
                 print(f"table {t} row {i} -> output row {j}", file=sys.stderr)
     if xlsx:
+        # A row the alignment left out may still hold a key row: a table's
+        # heading repeated on the next page's sheet, or one heading shared
+        # by two tables. Only rows like no key row at all are false.
         multi = [j for j, (_, cells) in enumerate(orows) if len(cells) >= 2]
         found = len(multi)
-        false = sum(1 for j in multi if j not in used)
+        all_krows = [r for table in key["tables"] for r in key_rows(table)]
+        false = sum(1 for j in multi if j not in used and not any(
+            row_score(krow, orows[j][1], off, xlsx) for krow in all_krows for off in range(4)))
     else:
         tables = {orows[j][0] for j in range(len(orows))}
         hit = {orows[j][0] for j in used}
