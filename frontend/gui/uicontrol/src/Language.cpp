@@ -1,0 +1,33 @@
+#include "uicontrol/Language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace texavo {
+
+QString UserLanguage() {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const QString value = qEnvironmentVariable(name);
+    if (!value.isEmpty()) return value;
+  }
+  return {};
+}
+
+bool WantsEnglish(const QString& language) { return language.startsWith(QStringLiteral("en")); }
+
+int InstallTranslations(QCoreApplication* app, const QStringList& qmFiles) {
+  if (!WantsEnglish(UserLanguage())) return 0;
+  int installed = 0;
+  for (const QString& file : qmFiles) {
+    // Owned by the application: translations stay for the life of the process.
+    auto* translator = new QTranslator(app);
+    if (translator->load(file) && QCoreApplication::installTranslator(translator)) {
+      ++installed;
+    } else {
+      delete translator;
+    }
+  }
+  return installed;
+}
+
+}  // namespace texavo
