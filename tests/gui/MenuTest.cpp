@@ -14,7 +14,7 @@ constexpr char kMenu[] = "SMENU:TEST_MENU";
 
 // Tracks a loaded menu at a fixed place, with the mouse away from it; steps
 // run on the menu's window once it is shown.
-int Track(SMenuExFix& menu, std::function<void(QWidget*)> steps) {
+int Track(SMenuExFix& menu, const std::function<void(QWidget*)>& steps) {
   QCursor::setPos(700, 500);
   texavo::test::OnNextPopup([&menu, steps](QWidget*) {
     steps(menu.Window());

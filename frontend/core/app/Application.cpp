@@ -46,14 +46,17 @@ bool Application::WaitForService(std::chrono::milliseconds unpackLimit) {
     }
   }
   CSoapFunc::SetPort(config.port);  // the unpacked package's port is known now
-  if (!monitor_) {
-    monitor_ = std::make_unique<CMonitorPsThread>();
-    monitor_->Start();
-  }
+  StartSupervision();
   // The server binds its port a moment after it starts; waiting here spares
   // the first calls their retries.
   CAsyncTask::Instance().WaitSolid(nullptr);
   return true;
+}
+
+void Application::StartSupervision() {
+  if (monitor_) return;
+  monitor_ = std::make_unique<CMonitorPsThread>();
+  monitor_->Start();
 }
 
 void Application::WaitForTasks() {

@@ -1,11 +1,17 @@
 #include "GuiTestSupport.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -16,12 +22,12 @@ namespace texavo::test {
 namespace {
 
 // Polls every 10 ms until find() gives a visible widget, then runs action once.
-void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action,
+void WhenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& action,
                int timeoutMs) {
   auto* timer = new QTimer(qApp);
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
-  QObject::connect(timer, &QTimer::timeout, [=] {
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, find, action, timeoutMs] {
     QWidget* widget = find();
     if (widget != nullptr && widget->isVisible()) {
       timer->stop();
@@ -56,6 +62,82 @@ void UsePrivateEnvironment() {
   qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toUtf8());
 }
 
+namespace {
+
+// A hard link (a copy across file systems) of source at target.
+bool LinkFile(const QString& source, const QString& target) {
+  QDir().mkpath(QFileInfo(target).path());
+  QFile::remove(target);
+  return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) ==
+             0 ||
+         QFile::copy(source, target);
+}
+
+bool LinkTree(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString source = it.next();
+    if (!LinkFile(source, to + source.mid(from.size()))) return false;
+  }
+  return true;
+}
+
+bool WriteIni(const QString& path, const QList<QPair<QString, QString>>& values) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QByteArray text = "[Config]\n";
+  for (const auto& [key, value] : values) {
+    text += key.toUtf8() + '=' + value.toUtf8().toBase64() + '\n';
+  }
+  return file.write(text) == text.size();
+}
+
+}  // namespace
+
+QString PrepareProgramFolder(int port) {
+  const QString program = qEnvironmentVariable("TEXAVO_PROGRAM");
+  const QString stage = qEnvironmentVariable("TEXAVO_PACKAGE_STAGE");
+  const QString bin = qEnvironmentVariable("TEXAVO_BIN_DIR");
+  if (program.isEmpty() || stage.isEmpty() || bin.isEmpty()) return {};
+  const QString folder = qEnvironmentVariable("HOME") + QStringLiteral("/program");
+  QString target = folder + QStringLiteral("/Texavo");
+  if (!LinkFile(program, target)) return {};
+  for (const char* name : {"Config.ini", "orrenPDF.qzip"}) {
+    if (!LinkFile(bin + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name))) return {};
+  }
+  // The package as the program unpacks it, listening on port.
+  const QString home = qEnvironmentVariable("XDG_DATA_HOME") +
+                       QStringLiteral("/C5A1C358-E1A2-9D28-3C96-83D8944250CD");
+  QDir(home).removeRecursively();
+  if (!LinkTree(stage, home)) return {};
+  const QString packageIni = home + QStringLiteral("/Lumra OrrenPDF/Config.ini");
+  QSettings read(packageIni, QSettings::IniFormat);
+  const QString version =
+      QString::fromUtf8(QByteArray::fromBase64(read.value("Config/sfnversion").toByteArray()));
+  QFile::remove(packageIni);  // a link: the build's own file stays as it is
+  if (!WriteIni(packageIni, {{"sfnversion", version}, {"port", QString::number(port)}})) return {};
+  return target;
+}
+
+void EndServersOfThisTest(int graceMs) {
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  const auto ours = [&data] {
+    QList<int> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool isPid = false;
+      const int pid = entry.toInt(&isPid);
+      if (!isPid) continue;
+      const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+      if (!data.isEmpty() && exe.startsWith(data + u'/')) pids << pid;
+    }
+    return pids;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!ours().isEmpty() && clock.elapsed() < graceMs) QTest::qWait(100);
+  for (int pid : ours()) ::kill(pid, SIGKILL);
+}
+
 void InitToolkit() {
   UsePrivateEnvironment();
   ApplyDefaultFont();
@@ -77,24 +159,27 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
   return image.save(path) ? path : QString();
 }
 
-void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
-  QPointer<QWidget> before = QApplication::activeModalWidget();
+namespace {
+
+// The next widget that current() gives, other than the one it gives now.
+void OnNext(QWidget* (*current)(), const std::function<void(QWidget*)>& action, int timeoutMs) {
+  QPointer<QWidget> before = current();
   WhenShown(
-      [before]() -> QWidget* {
-        QWidget* now = QApplication::activeModalWidget();
+      [before, current]() -> QWidget* {
+        QWidget* now = current();
         return now != before ? now : nullptr;
       },
-      std::move(action), timeoutMs);
+      action, timeoutMs);
 }
 
-void OnNextPopup(std::function<void(QWidget*)> action, int timeoutMs) {
-  QPointer<QWidget> before = QApplication::activePopupWidget();
-  WhenShown(
-      [before]() -> QWidget* {
-        QWidget* now = QApplication::activePopupWidget();
-        return now != before ? now : nullptr;
-      },
-      std::move(action), timeoutMs);
+}  // namespace
+
+void OnNextModal(const std::function<void(QWidget*)>& action, int timeoutMs) {
+  OnNext(&QApplication::activeModalWidget, action, timeoutMs);
+}
+
+void OnNextPopup(const std::function<void(QWidget*)>& action, int timeoutMs) {
+  OnNext(&QApplication::activePopupWidget, action, timeoutMs);
 }
 
 }  // namespace texavo::test

@@ -24,9 +24,22 @@ QString SaveScreenshot(QWidget* widget, const QString& name);
 // Runs action on the next active modal widget (message box, dialog) that
 // differs from the current one, as soon as it is shown. Call before the code
 // that opens it; the action runs inside its modal loop.
-void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+void OnNextModal(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);
 
 // The same for the next popup window (menus).
-void OnNextPopup(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+void OnNextPopup(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);
+
+// A program folder for the window program, as an installation has it: the
+// program, its "Config.ini" and the server package, with the package already
+// unpacked into the private data folder and its service moved to port. The
+// files are hard links to the build's (TEXAVO_PROGRAM, TEXAVO_PACKAGE_STAGE
+// and TEXAVO_BIN_DIR in the environment). Returns the program's path, empty
+// when something is missing. Call after UsePrivateEnvironment.
+QString PrepareProgramFolder(int port);
+
+// Ends every process whose executable lies below the private data folder
+// (servers started from the unpacked package) once it has had graceMs to end
+// by itself.
+void EndServersOfThisTest(int graceMs);
 
 }  // namespace texavo::test

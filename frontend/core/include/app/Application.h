@@ -55,6 +55,10 @@ class Application : public IApplication {
   // service client at the package's port, starts supervising the server and
   // waits for its service. False when unpacking did not finish in time.
   bool WaitForService(std::chrono::milliseconds unpackLimit);
+  // Starts supervising the server without waiting for it (the window
+  // program): the server comes up as soon as its package is complete and is
+  // started again whenever it is gone.
+  void StartSupervision();
   // Returns once no task is in the engine any more (a task leaves it just
   // after its final notification).
   void WaitForTasks();

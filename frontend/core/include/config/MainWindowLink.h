@@ -10,6 +10,7 @@ constexpr unsigned WM_USER_BASE = 1024;
 constexpr unsigned WM_TASK_PROGRESS = WM_USER_BASE + 4;  // 1028, lParam = Task*
 constexpr unsigned WM_TASK_DONE = WM_USER_BASE + 5;      // 1029, lParam = Task*
 constexpr unsigned WM_RUN_ON_UI = WM_USER_BASE + 6;      // 1030, wParam = std::function<void()>*
+constexpr unsigned WM_SHOW_TOAST = WM_USER_BASE + 12;    // 1036, wParam = std::string*, posted
 constexpr unsigned WM_SHOW_MESSAGE =
     WM_USER_BASE + 13;  // 1037, lParam = std::wstring*/std::string*
 

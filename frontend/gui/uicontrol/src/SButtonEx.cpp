@@ -92,8 +92,7 @@ bool SButtonEx::SetAttribute(const QString& name, const QString& value) {
     if (name == kColorNames[state]) {
       const QColor color = QColor::fromString(value);
       if (!color.isValid()) return false;
-      colors_[state] = color;
-      update();
+      SetTextColor(static_cast<State>(state), color);
       return true;
     }
   }
@@ -102,45 +101,26 @@ bool SButtonEx::SetAttribute(const QString& name, const QString& value) {
 
 QString SButtonEx::drawModeName() const { return QLatin1String(kModeNames[drawMode_]); }
 
-void SButtonEx::setDrawMode(const QString& mode) {
-  if (!SetAttribute(QStringLiteral("drawMode"), mode)) {
-    qCWarning(lcButton) << objectName() << "refuses drawMode" << mode;
+// Layouts and style sheets set attributes through properties; a refused value
+// is reported, and the attribute keeps its value.
+void SButtonEx::SetOrWarn(const char* name, const QString& value) {
+  if (!SetAttribute(QLatin1String(name), value)) {
+    qCWarning(lcButton) << objectName() << "refuses" << name << value;
   }
 }
 
-void SButtonEx::setIconPos(const QString& pos) {
-  if (!SetAttribute(QStringLiteral("iconPos"), pos)) {
-    qCWarning(lcButton) << objectName() << "refuses iconPos" << pos;
-  }
+void SButtonEx::SetTextColor(State state, const QColor& color) {
+  colors_[state] = color;
+  update();
 }
 
-void SButtonEx::setTextPos(const QString& pos) {
-  if (!SetAttribute(QStringLiteral("textPos"), pos)) {
-    qCWarning(lcButton) << objectName() << "refuses textPos" << pos;
-  }
-}
-
-void SButtonEx::setPushOffset(const QString& offset) {
-  if (!SetAttribute(QStringLiteral("pushOffset"), offset)) {
-    qCWarning(lcButton) << objectName() << "refuses pushOffset" << offset;
-  }
-}
-
-void SButtonEx::setPadding(const QString& padding) {
-  if (!SetAttribute(QStringLiteral("padding"), padding)) {
-    qCWarning(lcButton) << objectName() << "refuses padding" << padding;
-  }
-}
-
-void SButtonEx::setSkin(const QString& skin) {
-  skin_ = skin;
-  Changed();
-}
-
-void SButtonEx::setIconSkin(const QString& skin) {
-  iconSkin_ = skin;
-  Changed();
-}
+void SButtonEx::setDrawMode(const QString& mode) { SetOrWarn("drawMode", mode); }
+void SButtonEx::setIconPos(const QString& pos) { SetOrWarn("iconPos", pos); }
+void SButtonEx::setTextPos(const QString& pos) { SetOrWarn("textPos", pos); }
+void SButtonEx::setPushOffset(const QString& offset) { SetOrWarn("pushOffset", offset); }
+void SButtonEx::setPadding(const QString& padding) { SetOrWarn("padding", padding); }
+void SButtonEx::setSkin(const QString& skin) { SetOrWarn("skin", skin); }
+void SButtonEx::setIconSkin(const QString& skin) { SetOrWarn("icon", skin); }
 
 void SButtonEx::setIconIndex(int index) {
   iconIndex_ = std::max(-1, index);
@@ -157,22 +137,10 @@ void SButtonEx::setAlignment(Qt::Alignment alignment) {
   update();
 }
 
-void SButtonEx::setColorText(const QColor& color) {
-  colors_[kStateNormal] = color;
-  update();
-}
-void SButtonEx::setColorTextHover(const QColor& color) {
-  colors_[kStateHover] = color;
-  update();
-}
-void SButtonEx::setColorTextPush(const QColor& color) {
-  colors_[kStatePushed] = color;
-  update();
-}
-void SButtonEx::setColorTextDisable(const QColor& color) {
-  colors_[kStateDisabled] = color;
-  update();
-}
+void SButtonEx::setColorText(const QColor& color) { SetTextColor(kStateNormal, color); }
+void SButtonEx::setColorTextHover(const QColor& color) { SetTextColor(kStateHover, color); }
+void SButtonEx::setColorTextPush(const QColor& color) { SetTextColor(kStatePushed, color); }
+void SButtonEx::setColorTextDisable(const QColor& color) { SetTextColor(kStateDisabled, color); }
 
 QString SButtonEx::iconPosText() const { return PairText(iconPos_); }
 QString SButtonEx::textPosText() const { return PairText(textPos_); }

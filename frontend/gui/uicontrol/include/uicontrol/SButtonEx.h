@@ -99,6 +99,8 @@ class SButtonEx : public QAbstractButton {
   QString textPosText() const;
   QString pushOffsetText() const;
   QString paddingText() const;
+  void SetOrWarn(const char* name, const QString& value);
+  void SetTextColor(State state, const QColor& color);
   QSize IconSize() const;
   QSize TextSize() const;
   void Changed();  // geometry and painting follow a new attribute

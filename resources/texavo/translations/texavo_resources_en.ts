@@ -1,0 +1,97 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- Texts of the XML resources (menus, header items) and of the message boxes. Kept by hand: lupdate does not see these texts, so never run it over this file. -->
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>mclv_quick_header</name>
+    <message>
+        <source>转换页数范围</source>
+        <translation>Page range</translation>
+    </message>
+    <message>
+        <source>转换格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Actions</translation>
+    </message>
+</context>
+<context>
+    <name>XML_MENU_SETTING</name>
+    <message>
+        <source>设置桌面快捷方式</source>
+        <translation>Create desktop shortcut</translation>
+    </message>
+    <message>
+        <source>检测更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>关于我们</source>
+        <translation>About us</translation>
+    </message>
+</context>
+<context>
+    <name>XML_MENU_PATH</name>
+    <message>
+        <source>和PDF相同路径</source>
+        <translation>Same folder as the PDF</translation>
+    </message>
+    <message>
+        <source>和图片相同路径</source>
+        <translation>Same folder as the images</translation>
+    </message>
+    <message>
+        <source>自定义路径</source>
+        <translation>Choose a folder...</translation>
+    </message>
+</context>
+<context>
+    <name>SYS_XML_MSGBOX</name>
+    <message>
+        <source>正在启动转换服务，请稍后再试</source>
+        <translation>The conversion service is starting. Please try again in a moment.</translation>
+    </message>
+    <message>
+        <source>转换引擎未启动</source>
+        <translation>The conversion engine has not started.</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>There is not enough disk space.</translation>
+    </message>
+    <message>
+        <source>创建桌面快捷方式，下次从桌面直接双击打开LumraTexavo</source>
+        <translation>Create a desktop shortcut, so that LumraTexavo opens with a double click next time.</translation>
+    </message>
+    <message>
+        <source>创建桌面快捷方式</source>
+        <translation>Create desktop shortcut</translation>
+    </message>
+    <message>
+        <source>返回将清空全部记录，您确定要返回吗？</source>
+        <translation>Going back clears all records. Go back anyway?</translation>
+    </message>
+    <message>
+        <source>您确定要清空全部记录？</source>
+        <translation>Clear all records?</translation>
+    </message>
+    <message>
+        <source>当前有转换任务进行中，关闭程序将会终止转换任务，请确认</source>
+        <translation>Conversions are running. Closing the program stops them. Close anyway?</translation>
+    </message>
+    <message>
+        <source>目标文件不存在，请重新转换后再试</source>
+        <translation>The result file does not exist. Please convert again and retry.</translation>
+    </message>
+    <message>
+        <source>组件缺失，请重新下载最新版本！</source>
+        <translation>Components are missing. Please download the latest version again.</translation>
+    </message>
+</context>
+</TS>
