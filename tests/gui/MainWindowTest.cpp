@@ -7,10 +7,12 @@
 // (LANGUAGE=en); TEXAVO_SHOT_SUFFIX names the screenshots of each run.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "GuiTestSupport.h"
 #include "MainDlg.h"
 #include "ProgramResources.h"
+#include "SetPageDlg.h"
 #include "app/Application.h"
 #include "config/AppConfig.h"
 #include "ui_XML_CONVERT_ITEM.h"
@@ -43,6 +46,9 @@ namespace {
 
 const QStringList kMenus = {"SMENU:XML_MENU_SETTING", "SMENU:XML_MENU_FORMAT",
                             "SMENU:XML_MENU_PATH", "SMENU:XML_MENU_PAGE"};
+
+// A folder-menu text as the running language shows it.
+QString PathText(const char* text) { return QCoreApplication::translate("XML_MENU_PATH", text); }
 
 QString Shot(const QString& name) { return name + qEnvironmentVariable("TEXAVO_SHOT_SUFFIX"); }
 
@@ -100,6 +106,9 @@ class MainWindowTest : public QObject {
   void firstPageScreenshot();
   void menuAndMessageBoxScreenshots();
   void workerMessagesReachTheWindow();
+  void outputOptionMenus();
+  void pageRangeEdits_data();
+  void pageRangeEdits();
 };
 
 void MainWindowTest::initTestCase() {
@@ -332,26 +341,148 @@ void MainWindowTest::workerMessagesReachTheWindow() {
   sender.join();
   QVERIFY(shown == QStringLiteral("目标文件不存在，请重新转换后再试") ||
           shown.startsWith(QStringLiteral("The result file")));
-  // A later start's command line: the bytes up to the terminating zero.
-  QSignalSpy inserted(&dlg, &CMainDlg::insertFiles);
+  // Plain paths of a later start with a PDF among them wait for a mode.
   const QString pdf = qEnvironmentVariable("HOME") + QStringLiteral("/报告 1.pdf");
   const QString png = qEnvironmentVariable("HOME") + QStringLiteral("/scan.png");
   for (const QString& file : {pdf, png}) {
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
   }
-  dlg.OnCopyData("/type:102 \"/file:" + pdf.toStdString() + "\"" + '\0' + "junk");
-  QCOMPARE(inserted.size(), 1);
-  QCOMPARE(inserted[0][0].toInt(), 102);
-  QCOMPARE(inserted[0][1].toStringList(), QStringList{pdf});
-  // Plain paths with a PDF wait for a mode; images alone go to images to PDF.
-  dlg.OnCopyData(JoinCommandLine({pdf.toStdString(), png.toStdString()}));
-  QCOMPARE(inserted.size(), 1);
+  dlg.OnCopyData(JoinCommandLine({pdf.toStdString(), png.toStdString()}) + '\0' + "junk");
+  QCOMPARE(dlg.CurrentPage(), int(CMainDlg::kMainPage));
   QCOMPARE(dlg.TakeHeldFiles(), (std::vector<std::string>{pdf.toStdString(), png.toStdString()}));
   QVERIFY(dlg.TakeHeldFiles().empty());
-  dlg.OnCopyData(png.toStdString());
-  QCOMPARE(inserted.size(), 2);
-  QCOMPARE(inserted[1][0].toInt(), 105);
+}
+
+// The format menu offers the mode's formats (extraction: the five image
+// formats) and none in images to PDF; the folder menu keeps its choice when
+// the folder browser is cancelled; leaving a hover menu's band closes it.
+void MainWindowTest::outputOptionMenus() {
+  CMainDlg dlg;
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  Ui::XML_MAINWND* ui = dlg.ui();
+  dlg.SelectMode(106, false);
+  dlg.ShowPage(CMainDlg::kConvertPage);
+  QCOMPARE(ui->btn_format->text(), QStringLiteral(".PNG"));
+  QStringList offered;
+  texavo::test::OnNextPopup([&](QWidget* popup) {
+    for (auto* item : popup->findChildren<SMenuExItemFix*>()) {
+      if (item->isVisible()) offered << item->Text();
+    }
+    for (auto* item : popup->findChildren<SMenuExItemFix*>()) {
+      if (item->Id() == 417) QTest::mouseClick(item, Qt::LeftButton);
+    }
+  });
+  dlg.OnBtnFormat_MouseHover();
+  QCOMPARE(offered, (QStringList{".BMP", ".JPG", ".PNG", ".TIF", ".GIF"}));
+  QCOMPARE(dlg.FormatId(), 417);
+  QCOMPARE(ui->btn_format->text(), QStringLiteral(".JPG"));
+  // A change of mode takes the mode's default format.
+  dlg.SelectMode(101, false);
+  QCOMPARE(dlg.FormatId(), 411);
+  QCOMPARE(ui->btn_format->text(), QStringLiteral(".DOCX"));
+
+  // The cursor leaves the button and the band below it: the menu ends.
+  QCursor::setPos(ui->btn_format->mapToGlobal(ui->btn_format->rect().center()));
+  bool opened = false;
+  texavo::test::OnNextPopup([&](QWidget*) {
+    opened = true;
+    QCursor::setPos(dlg.mapToGlobal(QPoint(700, 60)));
+  });
+  dlg.OnBtnFormat_MouseHover();
+  QVERIFY(opened);
+  QCOMPARE(dlg.FormatId(), 411);
+
+  // Images to PDF has no format menu.
+  dlg.SelectMode(105, false);
+  dlg.OnBtnFormat_MouseHover();
+  QCOMPARE(QApplication::activePopupWidget(), nullptr);
+  QCOMPARE(ui->btn_path->text(), PathText("和图片相同路径"));
+
+  // A custom folder whose browser is cancelled changes nothing.
+  const auto choosePath = [&](int id, const std::function<void(QWidget*)>& inBrowser) {
+    texavo::test::OnNextPopup([&, id, inBrowser](QWidget* popup) {
+      if (inBrowser) texavo::test::OnNextModal(inBrowser);
+      for (auto* item : popup->findChildren<SMenuExItemFix*>()) {
+        if (item->Id() == id) QTest::mouseClick(item, Qt::LeftButton);
+      }
+    });
+    dlg.OnBtnPath_MouseHover();
+  };
+  choosePath(512, [](QWidget* browser) { static_cast<QDialog*>(browser)->reject(); });
+  QCOMPARE(ui->btn_path->text(), PathText("和图片相同路径"));
+  QVERIFY(dlg.OutputFolder().empty());
+  // A folder chosen: it ends with a separator and survives a change of mode.
+  const QString folder = qEnvironmentVariable("HOME");
+  choosePath(512, [folder](QWidget* browser) {
+    auto* dialog = static_cast<QFileDialog*>(browser);
+    dialog->setDirectory(folder);
+    dialog->selectFile(folder);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept is protected
+  });
+  QCOMPARE(QString::fromStdString(dlg.OutputFolder()), folder + u'/');
+  QVERIFY(ui->link_path->isVisible());
+  dlg.SelectMode(102, false);
+  QCOMPARE(ui->btn_path->text(), PathText("自定义路径"));
+  choosePath(511, nullptr);
+  QVERIFY(dlg.OutputFolder().empty());
+  QCOMPARE(ui->btn_path->text(), PathText("和PDF相同路径"));
+}
+
+// Typing into the range dialog of a 12-page file that starts at "1-12" (or
+// "3-5"): each step selects the whole edit first unless it is appended ("+").
+void MainWindowTest::pageRangeEdits_data() {
+  QTest::addColumn<QString>("range");
+  QTest::addColumn<QStringList>("steps");  // "s:text", "e:text", "s+:text", "e+:text"
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<bool>("okEnabled");
+  QTest::newRow("end above the count") << "1-12" << QStringList{"e:30"} << "1"
+                                       << "12" << true;
+  QTest::newRow("start follows the end down") << "3-5" << QStringList{"s:9"} << "5"
+                                              << "5" << true;
+  QTest::newRow("end below the start") << "3-5" << QStringList{"e:2"} << "2"
+                                       << "2" << true;
+  QTest::newRow("leading zeros dropped") << "1-12" << QStringList{"e:0", "e+:0", "e+:7"} << "1"
+                                         << "7" << true;
+  QTest::newRow("zero alone is empty") << "1-12" << QStringList{"s:0"} << ""
+                                       << "12" << false;
+  QTest::newRow("separators pasted") << "1-12" << QStringList{"s:1,5"} << "12"
+                                     << "12" << true;
+  QTest::newRow("letters and signs") << "1-12" << QStringList{"e:-4.a"} << "1"
+                                     << "4" << true;
+  QTest::newRow("empty start filled from the end") << "1-12" << QStringList{"s:", "e:8"} << "8"
+                                                   << "8" << true;
+  QTest::newRow("more digits than a number holds") << "1-12" << QStringList{"e:99999999999"} << "1"
+                                                   << "12" << true;
+}
+
+void MainWindowTest::pageRangeEdits() {
+  QFETCH(QString, range);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, start);
+  QFETCH(QString, end);
+  QFETCH(bool, okEnabled);
+  CSetPageDlg dialog(range.toStdString(), 12);
+  auto* startEdit = dialog.findChild<QLineEdit*>("start_edit");
+  auto* endEdit = dialog.findChild<QLineEdit*>("end_edit");
+  for (const QString& step : steps) {
+    QLineEdit* edit = step.startsWith('s') ? startEdit : endEdit;
+    const QString text = step.mid(step.indexOf(':') + 1);
+    if (step[1] != u'+') edit->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(edit, Qt::Key_Delete);
+    } else if (text.contains(',')) {
+      QGuiApplication::clipboard()->setText(text);
+      edit->paste();
+    } else {
+      QTest::keyClicks(edit, text);
+    }
+  }
+  QCOMPARE(startEdit->text(), start);
+  QCOMPARE(endEdit->text(), end);
+  QCOMPARE(dialog.findChild<SButtonEx*>("btn_ok")->isEnabled(), okEnabled);
 }
 
 QTEST_MAIN(MainWindowTest)

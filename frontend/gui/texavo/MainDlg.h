@@ -1,7 +1,11 @@
 #pragma once
-// The main window on the layout "XML_MAINWND": the receiver of the private
-// messages of worker threads (through its MainWindowLink) and of the command
-// lines of later starts, which find it by its class and title.
+// The main window on the layout "XML_MAINWND": three pages (the modes, the
+// add page of a mode, the conversion list with its output options), the
+// receiver of the task engine's reports and of the other private messages of
+// worker threads (through its MainWindowLink), and of the command lines of
+// later starts, which find it by its class and title.
+#include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +21,19 @@ class Endpoint;
 
 namespace texavo {
 
+class CConvertMcAdapter;
 class IApplication;
+class SButtonEx;
+class SMenuExFix;
 class UiThreadLink;
+struct Task;
 
 class CMainDlg : public SHostWnd {
   Q_OBJECT
 
  public:
+  enum Page { kMainPage = 0, kDragPage = 1, kConvertPage = 2 };
+
   explicit CMainDlg(QWidget* owner = nullptr);
   ~CMainDlg() override;
 
@@ -31,35 +41,100 @@ class CMainDlg : public SHostWnd {
   // endpoint for later starts and takes the program's own command line.
   bool OnInitDialog(IApplication& application);
 
-  // A private message of a worker thread (WM_RUN_ON_UI, WM_SHOW_MESSAGE,
-  // WM_SHOW_TOAST, ...), on the window's thread. Returns the message's answer.
+  // A private message of a worker thread (WM_TASK_PROGRESS, WM_TASK_DONE,
+  // WM_RUN_ON_UI, WM_SHOW_MESSAGE, WM_SHOW_TOAST), on the window's thread.
+  // Returns the message's answer.
   intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
 
   // Copy-data of a later start: its command line as UTF-8.
   void OnCopyData(const std::string& bytes);
 
-  // A command line of this start or a later one: its files go into a mode
-  // (insertFiles), are held until the user picks a mode, or are ignored.
+  // A command line of this start or a later one: its files go into a mode,
+  // are held until the user picks a mode, or are ignored.
   void HandleCommandLine(const std::string& text);
 
-  // The files a command line left waiting for a mode; the caller inserts them
-  // as if they were dropped on the chosen mode's button.
+  // The files a command line left waiting for a mode.
   std::vector<std::string> TakeHeldFiles();
 
+  // Makes code the current mode (100: none) and, with showDragPage, shows
+  // its add page.
+  void SelectMode(int code, bool showDragPage);
+  void ShowPage(int page);
+  // The return buttons: back to the modes, after confirming that a filled
+  // list is cleared.
+  void OnReturn();
+  // The clear button: empties the list after confirmation.
+  void OnClearList();
+  // Disables (false) the controls that change the list or start a run.
+  void EnableControls(bool enable);
+  // The start button: one task per row, or one for the list in images to PDF.
+  void OnBtnConvert();
+
+  // Adds path to the list in the current mode (unless it is listed already),
+  // starts reading its page count and shows the list.
+  void InsertConvert(const std::string& path);
+  // The open-file dialog; every chosen file is inserted.
+  void OpenFiles();
+
+  // Output options: the hover menus under the format and folder buttons, the
+  // custom folder, and a row's page-range menu.
+  void OnBtnFormat_MouseHover();
+  void OnBtnPath_MouseHover();
+  bool ChooseFolder();
+  void OnList_PageMenu(int row, const QPoint& screenPos);
+  // The settings menu of the caption.
+  void OnBtnSetting();
+
+  int CurrentPage() const { return page_; }
+  int DocType() const { return docType_; }
+  int FormatId() const { return formatId_; }
+  bool IsBusy() const { return busy_; }
+  // The custom output folder ("" = beside each source).
+  std::string OutputFolder() const;
+  CConvertMcAdapter* Adapter() const { return adapter_; }
   Ui::XML_MAINWND* ui() const { return ui_.get(); }
 
- signals:
-  // Select mode, then insert files (in order) into the list.
-  void insertFiles(int mode, const QStringList& files);
-
  protected:
-  int docType_ = 100;  // the current mode; 100 = none chosen
-  bool busy_ = false;  // a run is going on: command lines add nothing
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ConnectControls();
+  void RegisterDropTargets();
+  void UseServicePortWhenReady();
+  void OnModeButton(int code);
+  // Inserts files as if they were dropped on the button of mode.
+  void InsertFiles(int mode, const std::vector<std::string>& files);
+  bool OnDragEvent(QWidget* target, QEvent* event);
+  void OnFileDrop(QWidget* target, const QList<QUrl>& urls);
+
+  void OnTaskProgress(Task* task);
+  void OnTaskDone(Task* task);
+  void OnPageCountResult(Task* task);
+  void OnConvertResult(Task* task);
+  // Asks the user for the task's password; the answer goes into the task.
+  void AskPassword(Task* task, bool contentProtection);
+  int ShowMessage(const QString& text, unsigned type = 0);
+
+  // Tracks a hover menu below button; it closes when the cursor leaves the
+  // button and the band below it as high as the menu.
+  int TrackHoverMenu(SMenuExFix* menu, SButtonEx* button, int xOffset);
+
+  int page_ = kMainPage;
+  int docType_ = 100;  // the current mode; 100 = none chosen
+  int formatId_ = 0;
+  bool busy_ = false;  // a run is going on: no drops, command lines add nothing
+  bool formatMenuOpen_ = false;
+  bool pathMenuOpen_ = false;
+  std::unique_ptr<SMenuExFix> formatMenu_;
+  std::unique_ptr<SMenuExFix> pathMenu_;
   std::vector<std::string> heldFiles_;
+  QTimer portWatch_;
 
   std::unique_ptr<Ui::XML_MAINWND> ui_;
+  CConvertMcAdapter* adapter_ = nullptr;  // a child of the window
   IApplication* application_ = nullptr;
   std::unique_ptr<UiThreadLink> link_;
   std::unique_ptr<platform::Endpoint> endpoint_;

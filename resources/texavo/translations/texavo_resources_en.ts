@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- Texts of the XML resources (menus, header items) and of the message boxes. Kept by hand: lupdate does not see these texts, so never run it over this file. -->
+<!-- Texts of the XML resources (menus, header items), of the message boxes and of the windows' code (list rows, dialogs). Kept by hand: lupdate does not see these texts, so never run it over this file. -->
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>mclv_quick_header</name>
@@ -92,6 +92,93 @@
     <message>
         <source>组件缺失，请重新下载最新版本！</source>
         <translation>Components are missing. Please download the latest version again.</translation>
+    </message>
+</context>
+<context>
+    <name>CConvertMcAdapter</name>
+    <message>
+        <source>页</source>
+        <translation> pages</translation>
+    </message>
+    <message>
+        <source>正在读取页数</source>
+        <translation>Reading pages</translation>
+    </message>
+    <message>
+        <source>无法读取页数</source>
+        <translation>Pages unknown</translation>
+    </message>
+    <message>
+        <source>处理失败</source>
+        <translation>Cannot be read</translation>
+    </message>
+    <message>
+        <source>不支持的格式</source>
+        <translation>Unsupported format</translation>
+    </message>
+    <message>
+        <source>提取成功</source>
+        <translation>Extracted</translation>
+    </message>
+    <message>
+        <source>转换成功</source>
+        <translation>Converted</translation>
+    </message>
+    <message>
+        <source>文档无图片</source>
+        <translation>No images</translation>
+    </message>
+    <message>
+        <source>提取失败</source>
+        <translation>Extraction failed</translation>
+    </message>
+    <message>
+        <source>转换失败</source>
+        <translation>Conversion failed</translation>
+    </message>
+</context>
+<context>
+    <name>CMainDlg</name>
+    <message>
+        <source>点击添加图片 或 拖拽到此区域</source>
+        <translation>Click to add images, or drag them here</translation>
+    </message>
+    <message>
+        <source>点击添加PDF文件 或 拖拽到此区域</source>
+        <translation>Click to add PDF files, or drag them here</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>暂时无法检测更新</source>
+        <translation>Checking for updates is not available right now</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>%1
+文件不存在，请检查后再试</source>
+        <translation>%1
+The file does not exist. Please check it and retry.</translation>
+    </message>
+</context>
+<context>
+    <name>CPasswordDlg</name>
+    <message>
+        <source>该文档有设置内容保护，请输入文档权限密码</source>
+        <translation>This document's content is protected. Enter its permissions password.</translation>
+    </message>
+    <message>
+        <source>该文档设置了密码，请输入密码</source>
+        <translation>This document has a password. Enter the password.</translation>
     </message>
 </context>
 </TS>

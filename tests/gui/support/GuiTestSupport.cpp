@@ -94,29 +94,32 @@ bool WriteIni(const QString& path, const QList<QPair<QString, QString>>& values)
 
 }  // namespace
 
+bool PreparePackage(int port) {
+  const QString stage = qEnvironmentVariable("TEXAVO_PACKAGE_STAGE");
+  if (stage.isEmpty()) return false;
+  const QString home = qEnvironmentVariable("XDG_DATA_HOME") +
+                       QStringLiteral("/C5A1C358-E1A2-9D28-3C96-83D8944250CD");
+  QDir(home).removeRecursively();
+  if (!LinkTree(stage, home)) return false;
+  const QString packageIni = home + QStringLiteral("/Lumra OrrenPDF/Config.ini");
+  QSettings read(packageIni, QSettings::IniFormat);
+  const QString version =
+      QString::fromUtf8(QByteArray::fromBase64(read.value("Config/sfnversion").toByteArray()));
+  QFile::remove(packageIni);  // a link: the build's own file stays as it is
+  return WriteIni(packageIni, {{"sfnversion", version}, {"port", QString::number(port)}});
+}
+
 QString PrepareProgramFolder(int port) {
   const QString program = qEnvironmentVariable("TEXAVO_PROGRAM");
-  const QString stage = qEnvironmentVariable("TEXAVO_PACKAGE_STAGE");
   const QString bin = qEnvironmentVariable("TEXAVO_BIN_DIR");
-  if (program.isEmpty() || stage.isEmpty() || bin.isEmpty()) return {};
+  if (program.isEmpty() || bin.isEmpty()) return {};
   const QString folder = qEnvironmentVariable("HOME") + QStringLiteral("/program");
   QString target = folder + QStringLiteral("/Texavo");
   if (!LinkFile(program, target)) return {};
   for (const char* name : {"Config.ini", "orrenPDF.qzip"}) {
     if (!LinkFile(bin + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name))) return {};
   }
-  // The package as the program unpacks it, listening on port.
-  const QString home = qEnvironmentVariable("XDG_DATA_HOME") +
-                       QStringLiteral("/C5A1C358-E1A2-9D28-3C96-83D8944250CD");
-  QDir(home).removeRecursively();
-  if (!LinkTree(stage, home)) return {};
-  const QString packageIni = home + QStringLiteral("/Lumra OrrenPDF/Config.ini");
-  QSettings read(packageIni, QSettings::IniFormat);
-  const QString version =
-      QString::fromUtf8(QByteArray::fromBase64(read.value("Config/sfnversion").toByteArray()));
-  QFile::remove(packageIni);  // a link: the build's own file stays as it is
-  if (!WriteIni(packageIni, {{"sfnversion", version}, {"port", QString::number(port)}})) return {};
-  return target;
+  return PreparePackage(port) ? target : QString();
 }
 
 void EndServersOfThisTest(int graceMs) {

@@ -29,6 +29,11 @@ void OnNextModal(const std::function<void(QWidget*)>& action, int timeoutMs = 50
 // The same for the next popup window (menus).
 void OnNextPopup(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);
 
+// The server package as the program unpacks it into the private data folder,
+// its service moved to port (TEXAVO_PACKAGE_STAGE in the environment; the
+// files are hard links to the build's). Call after UsePrivateEnvironment.
+bool PreparePackage(int port);
+
 // A program folder for the window program, as an installation has it: the
 // program, its "Config.ini" and the server package, with the package already
 // unpacked into the private data folder and its service moved to port. The
