@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QtTest>
 
+#include "CommandLine.h"
 #include "ConvertMcAdapter.h"
 #include "FreePort.h"
 #include "GuiTestSupport.h"
+#include "ImageFiles.h"
 #include "MainDlg.h"
 #include "PdfFixtures.h"
 #include "ProgramResources.h"
@@ -76,6 +79,7 @@ class MainWindowWorkTest : public QObject {
   void imagesConvertToFinishedRows();
   void passwordFillsInThePageCount();
   void laterCommandLinesFollowTheMode();
+  void imagesBecomeOnePdf();
   void deletingAQueuedRowCancelsOnlyIt();
   void closingWhileConvertingAsksFirst();
 
@@ -319,6 +323,44 @@ void MainWindowWorkTest::laterCommandLinesFollowTheMode() {
   QCOMPARE(dlg_->Adapter()->getCount(), 2);
   QCOMPARE(dlg_->Adapter()->Item(1)->filePath, b);
   QVERIFY(WaitPageCounts());
+  Reset();
+  // A file manager's plain path waits for a mode; the mode picked next takes it.
+  dlg_->OnCopyData(JoinCommandLine({a}));
+  QCOMPARE(dlg_->CurrentPage(), int(CMainDlg::kMainPage));
+  QTest::mouseClick(dlg_->ui()->pdf2ppt, Qt::LeftButton);
+  QCOMPARE(dlg_->DocType(), 103);
+  QCOMPARE(dlg_->CurrentPage(), int(CMainDlg::kConvertPage));
+  QCOMPARE(dlg_->Adapter()->getCount(), 1);
+  QCOMPARE(dlg_->Adapter()->Item(0)->filePath, a);
+  QVERIFY(WaitPageCounts());
+}
+
+// Images to PDF: no page counts, one task for the whole list, every row
+// shows its result, and the result is one PDF with a page per image.
+void MainWindowWorkTest::imagesBecomeOnePdf() {
+  const QString png = files_ + QStringLiteral("/scan a.png");
+  const QString jpg = files_ + QStringLiteral("/scan b.jpg");
+  testsupport::WritePng(png.toStdString(), testsupport::Pattern(40, 30, 3, 1), 72);
+  testsupport::WriteJpeg(jpg.toStdString(), testsupport::Pattern(30, 40, 3, 2), 72);
+  QVERIFY(Drop(dlg_->ui()->image2pdf, {png, jpg, Pdf("not an image.pdf", 1)}));
+  QCOMPARE(dlg_->DocType(), 105);
+  QCOMPARE(dlg_->Adapter()->getCount(), 3);
+  QCOMPARE(CAsyncTask::Instance().count.load(), 0);  // nothing to count
+  QCOMPARE(RowText(0, "txt_page"), QString());
+  QCOMPARE(RowText(2, "txt_res"), QStringLiteral("不支持的格式"));
+  QTest::mouseClick(dlg_->ui()->btn_convert, Qt::LeftButton);
+  QCOMPARE(CAsyncTask::Instance().count.load(), 1);
+  QCOMPARE(dlg_->Adapter()->getCount(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg_->IsBusy(), kServerWaitMs);
+  QCOMPARE(RowText(0, "txt_res"), QStringLiteral("转换成功"));
+  QCOMPARE(RowText(1, "txt_res"), QStringLiteral("转换成功"));
+  const std::string out = dlg_->Adapter()->Item(0)->outFilePath;
+  QCOMPARE(dlg_->Adapter()->Item(1)->outFilePath, out);
+  QProcess pages;
+  pages.start(QStringLiteral("qpdf"),
+              {QStringLiteral("--show-npages"), QString::fromStdString(out)});
+  QVERIFY(pages.waitForFinished(30000));
+  QCOMPARE(pages.readAllStandardOutput().trimmed(), QByteArray("2"));
 }
 
 void MainWindowWorkTest::deletingAQueuedRowCancelsOnlyIt() {
