@@ -218,6 +218,7 @@ void MainWindowWorkTest::droppedPdfsReadTheirPageCounts() {
   // The row's page menu opens the range dialog; OK sets the row's range.
   texavo::test::OnNextPopup([](QWidget* popup) {
     texavo::test::OnNextModal([](QWidget* dialog) {
+      texavo::test::SaveScreenshot(dialog, Shot("work-dialog-pagerange"));
       auto* end = dialog->findChild<QLineEdit*>("end_edit");
       QCOMPARE(end->text(), QStringLiteral("5"));
       end->selectAll();
@@ -287,11 +288,13 @@ void MainWindowWorkTest::passwordFillsInThePageCount() {
   // First a wrong password (the dialog stays, with its error), then the right one.
   texavo::test::OnNextModal([&](QWidget* dialog) {
     prompt = dialog->findChild<QLabel*>("psd_txt")->text();
+    texavo::test::SaveScreenshot(dialog, Shot("work-dialog-password"));
     auto* edit = dialog->findChild<QLineEdit*>("psd_edit");
     auto* ok = dialog->findChild<SButtonEx*>("btn_ok");
     QTest::keyClicks(edit, "wrong");
     QTest::mouseClick(ok, Qt::LeftButton);
     errorShown = dialog->findChild<QLabel*>("psd_error")->isVisible() && dialog->isVisible();
+    texavo::test::SaveScreenshot(dialog, Shot("work-dialog-password-wrong"));
     edit->clear();
     QTest::keyClicks(edit, "user-pw");
     QTest::mouseClick(ok, Qt::LeftButton);
