@@ -126,6 +126,16 @@ PdfBuilder::Page& PdfBuilder::Page::EndForm() {
   return *this;
 }
 
+PdfBuilder::Page& PdfBuilder::Page::Link(double x0, double top0, double x1, double top1,
+                                         int targetPage, double targetTop) {
+  std::ostringstream s;
+  s << "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" << x0 << " " << height_ - top1
+    << " " << x1 << " " << height_ - top0 << "] /Dest [@" << targetPage << "@ /XYZ 0 "
+    << height_ - targetTop << " 0] >>";
+  links_.push_back(s.str());
+  return *this;
+}
+
 PdfBuilder::Page& PdfBuilder::AddPage(double width, double height, int rotate) {
   pages_.emplace_back(width, height, rotate);
   return pages_.back();
@@ -144,6 +154,10 @@ std::string PdfBuilder::AddFont(const std::string& baseFont,
                                 const std::vector<std::uint8_t>& program, int flags) {
   fonts_.push_back({baseFont, program, flags});
   return "E" + std::to_string(fonts_.size());
+}
+
+void PdfBuilder::AddOutline(const std::string& title, int page, double top) {
+  outline_.push_back({title, page, top});
 }
 
 std::string PdfBuilder::Bytes() const {
@@ -216,6 +230,23 @@ std::string PdfBuilder::Bytes() const {
       dict += " /Fm" + std::to_string(f) + " " + std::to_string(firstForm + f) + " 0 R";
     return dict + " >>";
   };
+  // Object numbers of the pages, for link destinations.
+  std::vector<int> pageObjects;
+  for (int next = static_cast<int>(objects.size()) + 1; const Page& page : pages_) {
+    pageObjects.push_back(next);
+    next += 2 + static_cast<int>(page.forms_.size());
+  }
+  const auto annots = [&](const Page& page) {
+    if (page.links_.empty()) return std::string();
+    std::string list = " /Annots [";
+    for (std::string link : page.links_) {
+      const size_t at = link.find('@'), end = link.find('@', at + 1);
+      const int target = std::stoi(link.substr(at + 1, end - at - 1));
+      link.replace(at, end - at + 1, std::to_string(pageObjects.at(target)) + " 0 R");
+      list += " " + link;
+    }
+    return list + " ]";
+  };
   std::string kids;
   for (const Page& page : pages_) {
     if (page.inForm_) throw std::logic_error("a form is still open");
@@ -225,7 +256,7 @@ std::string PdfBuilder::Bytes() const {
     p << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width_ << " " << page.height_
       << "] /Rotate " << page.rotate_ << " /Resources << " << fonts << " "
       << xobjects(page.images_, firstForm, page.forms_.size()) << " >> /Contents " << pageObj + 1
-      << " 0 R >>";
+      << " 0 R" << annots(page) << " >>";
     objects.push_back(p.str());
     objects.push_back(stream("", page.Content()));
     for (const Page::Form& form : page.forms_) {
@@ -238,6 +269,24 @@ std::string PdfBuilder::Bytes() const {
   }
   objects[1] =
       "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages_.size()) + " >>";
+  if (!outline_.empty()) {
+    const int root = static_cast<int>(objects.size()) + 1;
+    const int count = static_cast<int>(outline_.size());
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R /Outlines " + std::to_string(root) + " 0 R >>";
+    objects.push_back("<< /Type /Outlines /First " + std::to_string(root + 1) + " 0 R /Last " +
+                      std::to_string(root + count) + " 0 R /Count " + std::to_string(count) +
+                      " >>");
+    for (int i = 0; i < count; ++i) {
+      const OutlineItem& item = outline_[static_cast<size_t>(i)];
+      std::ostringstream o;
+      o << "<< /Title (" << item.title << ") /Parent " << root << " 0 R";
+      if (i > 0) o << " /Prev " << root + i << " 0 R";
+      if (i + 1 < count) o << " /Next " << root + i + 2 << " 0 R";
+      o << " /Dest [" << pageObjects.at(static_cast<size_t>(item.page)) << " 0 R /XYZ 0 "
+        << pages_.at(static_cast<size_t>(item.page)).height_ - item.top << " 0] >>";
+      objects.push_back(o.str());
+    }
+  }
   return AssemblePdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", objects);
 }
 

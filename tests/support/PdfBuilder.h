@@ -44,6 +44,9 @@ class PdfBuilder {
     // Content operators as they stand (PDF space, y up); images names the
     // images they draw as /Im<index>.
     Page& Operators(const std::string& ops, const std::vector<int>& images = {});
+    // A link annotation over the area, to the top (from the page's top) of
+    // another page (0-based).
+    Page& Link(double x0, double top0, double x1, double top1, int targetPage, double targetTop);
     // What is drawn between these two goes into a form XObject that the page
     // draws in its place. Forms do not nest.
     Page& BeginForm();
@@ -61,6 +64,7 @@ class PdfBuilder {
     std::string content_;
     std::vector<int> images_;  // drawn by the content itself
     std::vector<Form> forms_;
+    std::vector<std::string> links_;  // annotation dictionaries, "@N@" for page N's object
     bool inForm_ = false;
   };
 
@@ -73,6 +77,9 @@ class PdfBuilder {
   // empty. Returns the resource name to draw text with.
   std::string AddFont(const std::string& baseFont, const std::vector<std::uint8_t>& program,
                       int flags = 32);
+  // An outline entry (one level) leading to the top (from the page's top) of
+  // a page (0-based); entries keep the order they are added in.
+  void AddOutline(const std::string& title, int page, double top);
   // The file's bytes.
   std::string Bytes() const;
   void Save(const std::string& path) const;
@@ -86,6 +93,12 @@ class PdfBuilder {
     int flags;
   };
   std::vector<FontDef> fonts_;
+  struct OutlineItem {
+    std::string title;
+    int page;
+    double top;
+  };
+  std::vector<OutlineItem> outline_;
 };
 
 // A colourful RGB pattern.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Fixtures.h"
@@ -581,7 +582,15 @@ TEST(ContentsPages, EachEntryIsOneParagraphWithARightTabAndItsLeader) {
     }
     const std::string number = std::to_string(e.page);
     p.Text(font, 10, 540 - 5.0 * static_cast<double>(number.size()), top, number);
+    // The chapters link to their headings on the pages after.
+    if (e.chapter && e.page < 10) p.Link(72, top - 9, 540, top + 3, e.page == 1 ? 1 : 2, 90);
     top += 16;
+  }
+  for (const char* chapter : {"Introduction", "Installation"}) {
+    testsupport::PdfBuilder::Page& body = pdf.AddPage();
+    body.Text(testsupport::kTimes, 11, 72, 80, "The text before the chapter heading starts here.");
+    body.Text(testsupport::kHelveticaBold, 16, 72, 110, chapter);
+    body.Text(testsupport::kTimes, 11, 72, 140, "The chapter's first paragraph.");
   }
   pdf.Save(dir / "contents.pdf");
 
@@ -611,11 +620,139 @@ TEST(ContentsPages, EachEntryIsOneParagraphWithARightTabAndItsLeader) {
                 e.chapter ? 0 : 18 * 20, 40);
   }
 
+  // A chapter entry links to the bookmark its heading holds.
+  for (const char* chapter : {"Introduction", "Installation"}) {
+    SCOPED_TRACE(chapter);
+    const auto body = Body(doc);
+    const int entry = Find(body, chapter);
+    const int heading = Find(body, chapter, static_cast<size_t>(entry) + 1);
+    ASSERT_GE(entry, 0);
+    ASSERT_GT(heading, entry);
+    const std::string anchor = body[entry].node.child("w:hyperlink").attribute("w:anchor").value();
+    EXPECT_FALSE(anchor.empty());
+    EXPECT_EQ(body[heading].node.child("w:bookmarkStart").attribute("w:name").value(), anchor);
+    EXPECT_EQ(body[heading].text, chapter);
+  }
+
   const std::string rtf =
       ReadFile(Convert(dir / "contents.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
   EXPECT_NE(rtf.find("\\tldot\\tqr\\tx93"), std::string::npos);
   const std::string text = wordtest::RtfText(rtf);
   EXPECT_NE(text.find("1.1\tScope of this guide\t2"), std::string::npos) << text;
+}
+
+// Without link annotations the entries find their headings through the
+// outline, in its order, so a title used twice leads to the right one. A link
+// to a page left out of the conversion is no link.
+TEST(ContentsPages, EntriesWithoutLinksLeadToTheOutlinesHeadings) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& contents = pdf.AddPage();
+  const struct {
+    const char* text;
+    const char* page;
+  } entries[] = {{"1 Basics", "1"},
+                 {"1.1 Overview", "1"},
+                 {"2 Advanced use", "2"},
+                 {"2.1 Overview", "2"},
+                 {"Index", "3"}};
+  double top = 100;
+  for (const auto& e : entries) {
+    contents.Text(testsupport::kTimes, 10, 72, top, std::string(e.text) + " . . . . . . . . . .");
+    contents.Text(testsupport::kTimes, 10, 535, top, e.page);
+    top += 16;
+  }
+  for (const char* chapter : {"Basics", "Advanced use"}) {
+    testsupport::PdfBuilder::Page& body = pdf.AddPage();
+    body.Text(testsupport::kHelveticaBold, 16, 72, 110, chapter);
+    body.Text(testsupport::kTimes, 11, 72, 140, "What this chapter is about, in one line.");
+    body.Text(testsupport::kHelveticaBold, 16, 72, 210, "Overview");
+    body.Text(testsupport::kTimes, 11, 72, 250, "The overview's text.");
+    const int page = chapter[0] == 'B' ? 1 : 2;
+    pdf.AddOutline(chapter, page, 95);
+    pdf.AddOutline("Overview", page, 195);
+  }
+  pdf.AddPage().Text(testsupport::kTimes, 11, 72, 110, "Index page.");
+  pdf.Save(dir / "outline.pdf");
+
+  // Every anchor names a bookmark the document holds.
+  const auto bookmarks = [](const pugi::xml_document& doc) {
+    std::map<std::string, std::string> heading;  // bookmark -> its paragraph's text
+    for (pugi::xpath_node b : doc.select_nodes("//w:bookmarkStart"))
+      heading[b.node().attribute("w:name").value()] = TextOf(b.node().parent());
+    for (pugi::xpath_node h : doc.select_nodes("//w:hyperlink"))
+      EXPECT_TRUE(heading.count(h.node().attribute("w:anchor").value()));
+    return heading;
+  };
+  pugi::xml_document doc;
+  doc.load_string(testsupport::ReadZip(
+                      Convert(dir / "outline.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx))
+                      .at("word/document.xml")
+                      .c_str());
+  const auto heading = bookmarks(doc);
+  const auto body = Body(doc);
+  std::vector<std::string> anchors;
+  int at = -1;
+  for (const auto& e : entries) {
+    at = Find(body, e.text, static_cast<size_t>(at + 1));
+    ASSERT_GE(at, 0) << e.text;
+    anchors.push_back(body[at].node.child("w:hyperlink").attribute("w:anchor").value());
+  }
+  ASSERT_EQ(anchors.size(), 5u);
+  EXPECT_EQ(heading.at(anchors[0]), "Basics");
+  EXPECT_EQ(heading.at(anchors[1]), "Overview");
+  EXPECT_EQ(heading.at(anchors[2]), "Advanced use");
+  EXPECT_EQ(heading.at(anchors[3]), "Overview");
+  EXPECT_NE(anchors[1], anchors[3]) << "each Overview leads to its own chapter's";
+  EXPECT_EQ(anchors[4], "") << "no outline entry, no link";
+
+  // The first two pages alone: the second chapter is not there to lead to.
+  TempDir part;
+  Recording<PdfToWordConverterBase> c;
+  c.AddSourceFile(dir / "outline.pdf");
+  c.SetOutputDirectory(part.path());
+  c.SetPageRange(*PageRange::Parse("1-2"));
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  pugi::xml_document first;
+  first.load_string(testsupport::ReadZip(c.Path()).at("word/document.xml").c_str());
+  bookmarks(first);
+  EXPECT_EQ(first.select_nodes("//w:hyperlink").size(), 2u);
+
+  // HTML: each entry's link leads to an anchor in its heading; the part holds
+  // no link to a missing anchor.
+  const auto htmlLinks = [&](const std::string& range) {
+    TempDir out;
+    Recording<PdfToHtmlConverterBase> html;
+    html.AddSourceFile(dir / "outline.pdf");
+    html.SetOutputDirectory(out.path());
+    if (!range.empty()) html.SetPageRange(*PageRange::Parse(range));
+    html.Convert();
+    EXPECT_EQ(html.Status(), StatusCode::Success);
+    const std::string page = ReadFile(html.Path());
+    std::vector<std::string> led;  // per link, the text of the paragraph it leads to
+    const std::string href = "<a href=\"#";
+    for (size_t at = page.find(href); at != std::string::npos; at = page.find(href, at + 1)) {
+      const std::string name =
+          page.substr(at + href.size(), page.find('"', at + href.size()) - at - href.size());
+      const size_t target = page.find("<a id=\"" + name + "\"></a>");
+      if (target == std::string::npos) {
+        led.push_back("(nowhere)");
+        continue;
+      }
+      std::string text;
+      for (size_t i = target; i < page.find('\n', target); ++i)
+        if (page[i] == '<')
+          i = page.find('>', i);
+        else
+          text += page[i];
+      led.push_back(text);
+    }
+    return led;
+  };
+  EXPECT_EQ(htmlLinks(""),
+            (std::vector<std::string>{"Basics", "Overview", "Advanced use", "Overview"}));
+  EXPECT_EQ(htmlLinks("1-2"), (std::vector<std::string>{"Basics", "Overview"}));
 }
 
 class TextDocument : public ::testing::Test {

@@ -92,6 +92,13 @@ struct Drawing {
   bool rectangle = false;  // one axis-aligned rectangle, nothing else
 };
 
+// A link annotation that leads to a place in the same document.
+struct Link {
+  Rect box;
+  int targetPage = 0;  // 1-based
+  float targetY = 0;   // top of the view it opens, in that page's space
+};
+
 struct Page {
   int number = 0;  // 1-based
   float width = 0;
@@ -104,6 +111,7 @@ struct Page {
   std::vector<Rule> rules;
   std::vector<Fill> fills;
   std::vector<Drawing> drawings;  // in drawing order
+  std::vector<Link> links;
 };
 
 }  // namespace PdfSdk::Model

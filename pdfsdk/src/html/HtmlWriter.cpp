@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "word/WriterCommon.h"
 
@@ -136,7 +137,9 @@ void HtmlWriter::Paragraph(const Layout::Paragraph& p, const char* tag) {
   if (p.spaceBefore > 0) style += ";margin-top:" + Num(p.spaceBefore) + "pt";
   if (p.lineStep > 0) style += ";line-height:" + Num(p.lineStep) + "pt";
   Write(std::string("<") + tag + " style=\"" + style + "\">");
+  if (p.linkPage > 0) Write("<a href=\"#" + links_.Name(p.linkPage, p.linkY) + "\">");
   Runs(p.runs);
+  if (p.linkPage > 0) Write("</a>");
   Write(std::string("</") + tag + ">\n");
 }
 
@@ -184,6 +187,7 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
           ".page{background:#fff;margin:12pt auto;box-sizing:border-box}\n"
           "p,pre,h1,h2,h3,h4,h5,h6,li{margin:0}\ntable{border-collapse:collapse}\n"
           "td{vertical-align:top;padding:0 3pt}\ntable.ruled td{border:1px solid #000}\n"
+          "a[href^=\"#\"]{color:inherit;text-decoration:inherit}\n"
           "</style>\n</head>\n<body>\n");
     begun_ = true;
   }
@@ -192,6 +196,9 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
         "pt " + Num(m.right) + "pt " + Num(m.bottom) + "pt " + Num(m.left) + "pt\">\n");
   for (const Block& b : layout.blocks) {
     if (b.kind != BlockKind::Paragraph || b.paragraph.list.kind == ListKind::None) CloseLists(0);
+    // Where the page's paragraphs start, for the anchors of contents links.
+    if (b.kind == BlockKind::Paragraph && b.paragraph.list.kind == ListKind::None)
+      links_.Paragraph(html_.size(), page_, b.box.y1);
     if (b.kind == BlockKind::Table) {
       Table(b.table);
     } else if (b.kind == BlockKind::Figure) {
@@ -210,6 +217,7 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
         }
         lists_.push_back(li.kind);
       }
+      links_.Paragraph(html_.size(), page_, b.box.y1);
       Paragraph(b.paragraph, "li");
     } else if (b.paragraph.headingLevel > 0) {
       // "h" and a marker of the heading's class (text holds no control
@@ -225,12 +233,29 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   Write("</div>\n");
 }
 
+// An anchor at the start of the paragraph each target lands in; links to
+// pages that were not written become their text.
+void HtmlWriter::PlaceBookmarks() {
+  std::vector<Word::TextEdit> edits;
+  std::set<std::string> nowhere;
+  for (const Word::LinkTargets::Placed& t : links_.Resolve()) {
+    const size_t tagEnd = t.offset == std::string::npos ? t.offset : html_.find('>', t.offset);
+    if (tagEnd == std::string::npos)
+      nowhere.insert(t.name);
+    else
+      edits.push_back({tagEnd + 1, 0, "<a id=\"" + t.name + "\"></a>"});
+  }
+  Word::Unwrap(html_, 0, "<a href=\"#", "</a>", nowhere, edits);
+  Word::ApplyEdits(html_, std::move(edits));
+}
+
 void HtmlWriter::End() {
   if (!begun_) {
     Write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title_) +
           "</title>\n</head>\n<body>\n");
   }
   Write("</body>\n</html>\n");
+  PlaceBookmarks();
   // The title is h1; headings follow one level below it.
   const std::vector<int> levels = headings_.Resolve();
   const int shift = std::find(levels.begin(), levels.end(), 0) != levels.end() ? 1 : 0;

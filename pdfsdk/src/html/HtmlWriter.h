@@ -9,6 +9,7 @@
 
 #include "layout/Layout.h"
 #include "word/FontTable.h"
+#include "word/LinkTargets.h"
 #include "word/WriterCommon.h"
 
 namespace PdfSdk::Html {
@@ -31,11 +32,13 @@ class HtmlWriter {
   void Table(const Layout::Table& t);
   void Figure(const Layout::Figure& f, const Model::Page& page, float left);
   void CloseLists(size_t depth);
+  void PlaceBookmarks();
 
   std::FILE* out_;
   std::string html_;
   Word::HeadingRanks headings_;
   Word::FontTable fonts_;
+  Word::LinkTargets links_;
   int page_ = 0;
   ImageSaver saveImage_;
   std::vector<Layout::ListKind> lists_;  // open lists, outermost first

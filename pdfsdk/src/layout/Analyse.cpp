@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "layout/EntryLinks.h"
 #include "layout/Figures.h"
 #include "layout/Listings.h"
 #include "layout/Leaders.h"
@@ -290,6 +291,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
     ++i;
   }
   AssignListLevels(layout.blocks);
+  LinkEntries(layout.blocks, page.links);
 
   const Region margins{content.x0, content.x1, bodySize, true};
   layout.header = BuildParagraphs(Pointers(header), margins, page);

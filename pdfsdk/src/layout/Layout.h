@@ -95,6 +95,10 @@ struct Paragraph {
   // included, separated by '\n'; writers keep every line break.
   bool preformatted = false;
   std::vector<TabStop> tabs;  // in order of position
+  // Where a contents entry leads: page (1-based, 0 for nowhere) and the top
+  // of the view there, in that page's space.
+  int linkPage = 0;
+  float linkY = 0;
 
   std::string Text() const;
   float MainSize() const;  // the size most of the text has

@@ -1,8 +1,10 @@
 #include "layout/PageSequence.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "model/AreaRenderer.h"
+#include "model/Outline.h"
 
 namespace PdfSdk::Layout {
 namespace {
@@ -49,6 +51,7 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
   std::vector<MarginLine> mine = current.margins;
   layout = Analyse(current, hasPrevious_ ? &previous_ : nullptr,
                    ahead_ ? &ahead_->margins : nullptr, stats_, analyse_);
+  if (current.page.links.empty()) LinkByOutline(layout);
   page = std::move(current.page);
   if (!analyse_.figureText) RenderFigures(layout, page, warning);
   previous_ = std::move(mine);
@@ -57,9 +60,14 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
   return true;
 }
 
-}  // namespace PdfSdk::Layout
-
-namespace PdfSdk::Layout {
+void PageSequence::LinkByOutline(PageLayout& layout) {
+  const bool contents = std::any_of(layout.blocks.begin(), layout.blocks.end(), [](const Block& b) {
+    return b.kind == BlockKind::Paragraph && IsContentsEntry(b.paragraph);
+  });
+  if (!contents) return;
+  if (!outline_) outline_.emplace(Model::LoadOutline(ctx_, doc_));
+  outline_->Link(layout.blocks);
+}
 
 void PageSequence::RenderFigures(PageLayout& layout, Model::Page& page, std::string& warning) {
   std::vector<Block*> figures;

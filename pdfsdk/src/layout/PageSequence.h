@@ -8,6 +8,7 @@
 
 #include "Context.h"
 #include "layout/Analyse.h"
+#include "layout/EntryLinks.h"
 #include "model/PageExtractor.h"
 
 namespace PdfSdk::Layout {
@@ -28,6 +29,9 @@ class PageSequence {
   PreparedPage Load(size_t position, std::string& warning);
   // Pictures of the figures drawn with paths, from the page itself.
   void RenderFigures(PageLayout& layout, Model::Page& page, std::string& warning);
+  // Contents entries of a page without link annotations lead where the
+  // outline's headings of the same titles do.
+  void LinkByOutline(PageLayout& layout);
 
   fz_context* ctx_;
   fz_document* doc_;
@@ -40,6 +44,7 @@ class PageSequence {
   std::vector<MarginLine> previous_;
   bool hasPrevious_ = false;
   DocumentStats stats_;
+  std::optional<OutlineLinks> outline_;  // read when a contents page first needs it
 };
 
 }  // namespace PdfSdk::Layout

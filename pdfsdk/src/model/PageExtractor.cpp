@@ -155,6 +155,39 @@ void CollectText(fz_context* ctx, const fz_stext_page* text, bool uprightOnly, P
   }
 }
 
+// The page's links to places in the same document, into page space by ctm.
+// A page whose links cannot be read has none: they only add to the text.
+std::vector<Link> LoadLinks(fz_context* ctx, fz_document* doc, int index, fz_matrix ctm,
+                            float originY) {
+  std::vector<Link> out;
+  out.reserve(1024);  // more than a dense index page holds
+  fz_page* page = nullptr;
+  fz_link* links = nullptr;
+  fz_var(page);
+  fz_var(links);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    links = fz_load_links(ctx, page);
+    for (fz_link* l = links; l != nullptr && out.size() < out.capacity(); l = l->next) {
+      if (l->uri == nullptr || fz_is_external_link(ctx, l->uri)) continue;
+      float x = 0, y = 0;
+      const int target =
+          fz_page_number_from_location(ctx, doc, fz_resolve_link(ctx, doc, l->uri, &x, &y));
+      if (target < 0) continue;
+      const fz_rect box = fz_transform_rect(l->rect, ctm);
+      // The vector has room: no allocation (and no C++ exception) inside the try.
+      out.push_back(
+          {{box.x0, box.y0, box.x1, box.y1}, target + 1, std::isfinite(y) ? y - originY : 0.f});
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_link(ctx, links);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) { out.clear(); }
+  return out;
+}
+
 }  // namespace
 
 PageDisplayList::PageDisplayList(fz_context* ctx, fz_document* doc, int index) : ctx_(ctx) {
@@ -210,6 +243,7 @@ Page ExtractPage(fz_context* ctx, fz_document* doc, int index, const ExtractOpti
   page.width = area.x1 - area.x0;
   page.height = area.y1 - area.y0;
   CollectText(ctx, text.page, options.uprightTextOnly, page);
+  page.links = LoadLinks(ctx, doc, index, ctm, bounds.y0);
 
   GraphicsCollector graphics;
   graphics.clip = area;

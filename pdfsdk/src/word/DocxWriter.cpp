@@ -3,15 +3,18 @@
 // document being built stays in memory; images wait in a temporary folder.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "layout/Running.h"
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
 #include "word/FontTable.h"
+#include "word/LinkTargets.h"
 #include "word/PackageParts.h"
 #include "word/WriterCommon.h"
 #include "word/ZipPackage.h"
@@ -107,7 +110,8 @@ class DocxWriter final : public DocumentWriter {
  private:
   void WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
                    bool breakBefore);
-  void WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx);
+  xml_node WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx);
+  void PlaceBookmarks(std::string& document, size_t bodyAt) const;
   void WriteRuns(xml_node para, const std::vector<Run>& runs);
   void WriteRun(xml_node para, const TextStyle& style, const std::string& text);
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
@@ -139,6 +143,10 @@ class DocxWriter final : public DocumentWriter {
   std::vector<Running> headers_, footers_;
   HeadingRanks headings_;
   FontTable fonts_;
+  // Contents links, and the page's paragraphs with their bottoms until the
+  // page is written and their places in the body are known.
+  LinkTargets links_;
+  std::vector<std::pair<xml_node, float>> written_;
   int pageNumber_ = 0;
   float bodySize_ = 0;
 };
@@ -192,7 +200,14 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   }
   WriteBlocks(root, layout, page, breakBefore);
   started_ = true;
-  for (xml_node n : root.children()) AppendMarkup(body_, n);
+  size_t next = 0;
+  for (xml_node n : root.children()) {
+    // Where the page's paragraphs start in the body, for bookmarks.
+    if (next < written_.size() && written_[next].first == n)
+      links_.Paragraph(body_.size(), layout.number, written_[next++].second);
+    AppendMarkup(body_, n);
+  }
+  written_.clear();
 }
 
 void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Model::Page& page,
@@ -203,7 +218,7 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
       if (b.kind == BlockKind::Paragraph) {
         ParaContext ctx;
         ctx.frame = b.box;
-        WriteParagraph(parent, b.paragraph, ctx);
+        written_.emplace_back(WriteParagraph(parent, b.paragraph, ctx), b.box.y1);
       } else if (b.kind == BlockKind::Table) {
         WriteTable(parent, b.table, false);
       } else {
@@ -222,7 +237,7 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
     if (b.kind == BlockKind::Paragraph) {
       ParaContext ctx;
       ctx.pageBreakBefore = brk;
-      WriteParagraph(parent, b.paragraph, ctx);
+      written_.emplace_back(WriteParagraph(parent, b.paragraph, ctx), b.box.y1);
     } else if (b.kind == BlockKind::Table) {
       // Two tables in a row would melt into one.
       if (!first && previous == BlockKind::Table) EmptyParagraph(parent, false);
@@ -249,7 +264,7 @@ xml_node DocxWriter::EmptyParagraph(xml_node parent, bool pageBreakBefore) {
   return ppr;
 }
 
-void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
+xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx) {
   xml_node para = Add(parent, "w:p");
   xml_node ppr = Add(para, "w:pPr");
   if (p.headingLevel > 0 && ctx.running)
@@ -318,7 +333,36 @@ void DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const ParaC
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     WriteRun(para, style, PortableMarker(p.list) + " ");
   }
-  WriteRuns(para, p.runs);
+  xml_node holder = para;
+  if (p.linkPage > 0) {
+    holder = Add(para, "w:hyperlink");
+    holder.append_attribute("w:anchor") = links_.Name(p.linkPage, p.linkY).c_str();
+    holder.append_attribute("w:history") = 1;
+  }
+  WriteRuns(holder, p.runs);
+  return para;
+}
+
+// A link to a page that was not converted leads nowhere and is unwrapped.
+void DocxWriter::PlaceBookmarks(std::string& document, size_t bodyAt) const {
+  std::vector<TextEdit> edits;
+  std::set<std::string> nowhere;
+  int id = 0;
+  for (const LinkTargets::Placed& t : links_.Resolve()) {
+    const size_t props = t.offset == std::string::npos
+                             ? std::string::npos
+                             : document.find("</w:pPr>", bodyAt + t.offset);
+    if (props == std::string::npos) {
+      nowhere.insert(t.name);
+      continue;
+    }
+    const std::string n = std::to_string(id++);
+    edits.push_back({props + 8, 0,
+                     "<w:bookmarkStart w:id=\"" + n + "\" w:name=\"" + t.name +
+                         "\"/><w:bookmarkEnd w:id=\"" + n + "\"/>"});
+  }
+  Unwrap(document, bodyAt, "<w:hyperlink w:anchor=\"", "</w:hyperlink>", nowhere, edits);
+  ApplyEdits(document, std::move(edits));
 }
 
 void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs) {
@@ -787,11 +831,13 @@ int DocxWriter::Finish(const std::string& path) {
       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
       "<w:document xmlns:w=\"" + kNsW + "\" xmlns:r=\"" + kNsR + "\" xmlns:wp=\"" + kNsWp +
       "\" xmlns:a=\"" + kNsA + "\" xmlns:pic=\"" + kNsPic + "\"><w:body>";
+  const size_t bodyAt = document.size();
   document += body_;
   body_.clear();
   body_.shrink_to_fit();
   AppendMarkup(document, tail.first_child());
   document += "</w:body></w:document>";
+  PlaceBookmarks(document, bodyAt);
   const std::vector<int> levels = headings_.Resolve();
   ReplaceMarkers(document, kHeadingOpen, kHeadingClose, [&](int k) {
     const int level = k >= 0 && k < static_cast<int>(levels.size()) ? levels[k] : 1;
