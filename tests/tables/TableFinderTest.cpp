@@ -112,34 +112,45 @@ TEST(TableFinder, RulesBecomeCellBordersAndFillsCellShading) {
 }
 
 TEST(TableFinder, WrappedCellsAndSpanningHeadingsKeepTheirRows) {
-  PageMaker m;
-  // A heading over the two number columns, the column names below it.
-  m.Text(284, Baseline(0), "Measured", Anchor::Center, true);
-  m.Text(72, Baseline(1), "Site", Anchor::Left, true);
-  m.Text(130, Baseline(1), "Note", Anchor::Left, true);
-  m.Text(262, Baseline(1), "Low", Anchor::Right, true);
-  m.Text(310, Baseline(1), "High", Anchor::Right, true);
-  const char* notes[][2] = {{"dry ground near", "the river bank"},
-                            {"rocky", nullptr},
-                            {"under old trees", "by the north gate"}};
-  float y = Baseline(2);
-  for (int i = 0; i < 3; ++i) {
-    m.Text(72, y, "S" + std::to_string(i + 1));
-    m.Text(130, y, notes[i][0]);
-    m.Text(262, y, std::to_string(10 + i * 7));
-    m.Text(310, y, std::to_string(250 + i * 31));
-    if (notes[i][1] != nullptr) m.Text(130, y += 11, notes[i][1]);
-    y += kPitch;
+  // Values stand on a row's first line, in its middle beside a wrapped note
+  // (half a line down beside two lines, on the middle one beside three), or
+  // on its last line.
+  for (const float at : {0.f, 0.5f, 1.f}) {
+    SCOPED_TRACE(at);
+    PageMaker m;
+    // A heading over the two number columns, the column names below it.
+    m.Text(284, Baseline(0), "Measured", Anchor::Center, true);
+    m.Text(72, Baseline(1), "Site", Anchor::Left, true);
+    m.Text(130, Baseline(1), "Note", Anchor::Left, true);
+    m.Text(262, Baseline(1), "Low", Anchor::Right, true);
+    m.Text(310, Baseline(1), "High", Anchor::Right, true);
+    const std::vector<std::vector<std::string>> notes = {
+        {"dry ground near", "the river bank"},
+        {"rocky"},
+        {"under old trees", "by the north", "gate"}};
+    constexpr float kLine = 11;
+    float y = Baseline(2);
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const float values = y + at * kLine * static_cast<float>(notes[i].size() - 1);
+      m.Text(72, y, "S" + std::to_string(i + 1));
+      m.Text(262, values, std::to_string(10 + i * 7), Anchor::Right);
+      m.Text(310, values, std::to_string(250 + i * 31), Anchor::Right);
+      for (const std::string& line : notes[i]) {
+        m.Text(130, y, line);
+        y += kLine;
+      }
+      y += kPitch - kLine;
+    }
+    const Layout::TableFinding found = m.Find();
+    ASSERT_EQ(found.tables.size(), 1u);
+    const Grid want = {{"", "", "Measured|2", ""},
+                       {"Site", "Note", "Low", "High"},
+                       {"S1", "dry ground near the river bank", "10", "250"},
+                       {"S2", "rocky", "17", "281"},
+                       {"S3", "under old trees by the north gate", "24", "312"}};
+    EXPECT_EQ(Cells(found.tables[0]), want);
+    EXPECT_EQ(found.tables[0].headingRows, 2);
   }
-  const Layout::TableFinding found = m.Find();
-  ASSERT_EQ(found.tables.size(), 1u);
-  const Grid want = {{"", "", "Measured|2", ""},
-                     {"Site", "Note", "Low", "High"},
-                     {"S1", "dry ground near the river bank", "10", "250"},
-                     {"S2", "rocky", "17", "281"},
-                     {"S3", "under old trees by the north gate", "24", "312"}};
-  EXPECT_EQ(Cells(found.tables[0]), want);
-  EXPECT_EQ(found.tables[0].headingRows, 2);
 }
 
 TEST(TableFinder, TextThatIsNoTableStaysText) {

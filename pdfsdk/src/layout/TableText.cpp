@@ -220,6 +220,7 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
   std::vector<const TextRow*> body, headings;
   for (size_t r = 0; r < rows.size(); ++r) (r < heads ? headings : body).push_back(&rows[r]);
   std::vector<float> sizes;
+  sizes.reserve(rows.size());
   for (const TextRow& row : rows) sizes.push_back(row.size);
   const float em = std::max(1.f, Median(sizes));
   const int allowance = static_cast<int>(body.size() / 8);
@@ -287,26 +288,78 @@ std::vector<RowGroup> GroupRows(const std::vector<TextRow>& rows, const std::vec
       if (y > bands[i].first && y < bands[i].second) return static_cast<int>(i);
     return -1;
   };
+  // Whether a rule or a band's edge stands between text row r and the one
+  // above; and whether r sits close under it with nothing between.
+  auto broken = [&](size_t r) {
+    for (float y : breaks)
+      if (y > rows[r - 1].baseline && y < rows[r].box.y0 + 1) return true;
+    return false;
+  };
+  auto close = [&](size_t r) {
+    return !broken(r) && rows[r].baseline - rows[r - 1].baseline < 1.7f * rows[r].size;
+  };
+  auto holds = [&](const TextRow& row, const std::vector<RowCell>& cells, std::vector<int>& h) {
+    for (const RowCell& c : cells)
+      for (int k = c.col; k < c.col + c.span; ++k) h[k] = std::max(h[k], Numeric(row, c) ? 2 : 1);
+  };
+  auto goesOnText = [&](const TextRow& row, const RowCell& c, const std::vector<int>& h) {
+    return c.span == 1 && h[c.col] == 1 && !Numeric(row, c);
+  };
+  // Values set in the middle or at the foot of a row whose text wraps stand
+  // on a later line: text row r fills only columns blank in h (or goes on
+  // with its text), leaves the first column to the line above, and the
+  // wrapped text goes on in it or right below it.
+  auto valuesBesideWrap = [&](size_t r, const std::vector<int>& h) {
+    const TextRow& row = rows[r];
+    const std::vector<RowCell> cells = CellsOfRow(row, xs);
+    if (cells.empty() || h[0] == 0 || cells.front().col == 0) return false;
+    bool fills = false, wraps = false;
+    for (const RowCell& c : cells) {
+      if (goesOnText(row, c, h)) {
+        wraps = true;
+        continue;
+      }
+      for (int k = c.col; k < c.col + c.span; ++k)
+        if (h[k] != 0) return false;
+      fills = true;
+    }
+    if (!wraps && r + 1 < rows.size() && close(r + 1)) {
+      const std::vector<RowCell> below = CellsOfRow(rows[r + 1], xs);
+      wraps = !below.empty() && std::all_of(below.begin(), below.end(), [&](const RowCell& c) {
+        return goesOnText(rows[r + 1], c, h);
+      });
+    }
+    return fills && wraps;
+  };
+  // Wrapped text: only columns that already hold text go on; but not the
+  // first line of a row whose values come on a later line.
+  auto continues = [&](size_t r, const std::vector<RowCell>& cells) {
+    const int heldCount =
+        static_cast<int>(std::count_if(held.begin(), held.end(), [](int h) { return h != 0; }));
+    if (cells.empty() || static_cast<int>(cells.size()) >= heldCount || heldCount < 2) return false;
+    for (const RowCell& c : cells)
+      if (!goesOnText(rows[r], c, held)) return false;
+    if (cells.front().col != 0) return true;
+    std::vector<int> own(cols, 0);
+    holds(rows[r], cells, own);
+    for (size_t k = r + 1; k < rows.size() && close(k); ++k) {
+      if (valuesBesideWrap(k, own)) return false;
+      const std::vector<RowCell> below = CellsOfRow(rows[k], xs);
+      for (const RowCell& c : below)
+        if (!goesOnText(rows[k], c, own)) return true;
+    }
+    return true;
+  };
   for (size_t r = 0; r < rows.size(); ++r) {
     const TextRow& row = rows[r];
     const std::vector<RowCell> cells = CellsOfRow(row, xs);
     bool joins = false;
     if (!groups.empty()) {
-      const TextRow& above = rows[r - 1];
-      bool broken = false;
-      for (float y : breaks) broken = broken || (y > above.baseline && y < row.box.y0 + 1);
       const int band = bandOf(row.baseline);
-      if (!broken && band >= 0 && band == bandOf(above.baseline)) {
-        joins = true;
-      } else if (!broken && row.baseline - above.baseline < 1.7f * row.size) {
-        // Wrapped text: only columns that already hold text go on.
-        const int heldCount =
-            static_cast<int>(std::count_if(held.begin(), held.end(), [](int h) { return h != 0; }));
-        bool text = !cells.empty() && static_cast<int>(cells.size()) < heldCount && heldCount >= 2;
-        for (const RowCell& c : cells)
-          text = text && c.span == 1 && held[c.col] == 1 && !Numeric(row, c);
-        joins = text;
-      }
+      if (band >= 0 && band == bandOf(rows[r - 1].baseline))
+        joins = !broken(r);
+      else if (close(r))
+        joins = continues(r, cells) || valuesBesideWrap(r, held);
     }
     if (joins) {
       groups.back().last = r;
@@ -314,9 +367,7 @@ std::vector<RowGroup> GroupRows(const std::vector<TextRow>& rows, const std::vec
       groups.push_back({r, r});
       std::fill(held.begin(), held.end(), 0);
     }
-    for (const RowCell& c : cells)
-      for (int k = c.col; k < c.col + c.span; ++k)
-        held[k] = std::max(held[k], Numeric(row, c) ? 2 : 1);
+    holds(row, cells, held);
   }
   return groups;
 }

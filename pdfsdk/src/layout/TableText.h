@@ -51,7 +51,8 @@ struct RowGroup {
 };
 
 // Folds text rows into table rows: a row whose text goes on in some text
-// columns while the others stay blank continues the row above. No row
+// columns while the others stay blank continues the row above, and so do
+// values set lower than a row's first line beside its wrapped text. No row
 // crosses a y in breaks; rows inside one of the bands are one row.
 std::vector<RowGroup> GroupRows(const std::vector<TextRow>& rows, const std::vector<float>& xs,
                                 const std::vector<float>& breaks,
