@@ -499,6 +499,25 @@ void DocxWriter::WriteTable(xml_node parent, const Table& t, bool breakBefore) {
         else
           Add(tcpr, "w:vMerge");
       }
+      // A table ruled only in places (rules above and below its heading, one
+      // at its end) keeps those rules on the cells they border.
+      if (cell && !t.ruled && cell->borders != 0) {
+        const bool lastRow = r == cell->row + cell->rowSpan - 1;
+        const int bits = cell->borders & ((anchor ? 1 : 0) | (lastRow ? 2 : 0) | 4 | 8);
+        if (bits != 0) {
+          xml_node edges = Add(tcpr, "w:tcBorders");
+          const std::pair<const char*, int> sides[] = {
+              {"w:top", 1}, {"w:left", 4}, {"w:bottom", 2}, {"w:right", 8}};
+          for (const auto& [side, bit] : sides) {
+            if ((bits & bit) == 0) continue;
+            xml_node b = Add(edges, side);
+            b.append_attribute("w:val") = "single";
+            b.append_attribute("w:sz") = 4;
+            b.append_attribute("w:space") = 0;
+            b.append_attribute("w:color") = "auto";
+          }
+        }
+      }
       if (cell && cell->fill != 0xFFFFFFFF) {
         xml_node shd = Add(tcpr, "w:shd");
         shd.append_attribute("w:val") = "clear";
