@@ -340,6 +340,115 @@ TEST(Paragraphs, BreaksWhereTheNextWordWouldHaveFit) {
   EXPECT_EQ(texts[0], "A line that reaches across the full measure of text Short ending line.");
 }
 
+TEST(HorizontalRules, BorderTheParagraphTheyTouchOrStandAlone) {
+  // Blocks as text, then "^" for a top border, "_" for a bottom one; "-"
+  // is an empty paragraph drawing the rule.
+  auto outline = [](const PageLayout& layout) {
+    std::vector<std::string> out;
+    for (const Block& b : layout.blocks) {
+      if (b.kind != BlockKind::Paragraph) continue;
+      const Paragraph& p = b.paragraph;
+      std::string s = p.runs.empty() ? "-" : p.Text();
+      if (p.borders.top.Present()) s = "^" + s;
+      if (p.borders.bottom.Present()) s += "_";
+      out.push_back(s);
+    }
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  const struct {
+    const char* what;
+    void (*build)(PageMaker&);
+    Texts expected;
+  } cases[] = {
+      {"a rule right under a heading",
+       [](PageMaker& m) {
+         m.Text(72, 100, "Results", 14);
+         m.Draw({72, 106, 540, 106.8f}, true);
+         m.Text(72, 140, "The numbers follow.");
+       },
+       {"Results_", "The numbers follow."}},
+      {"a rule right over a paragraph",
+       [](PageMaker& m) {
+         m.Text(72, 100, "End of one part.");
+         m.Draw({72, 140, 540, 140.8f}, true);
+         m.Text(72, 152, "Start of the next part.");
+       },
+       {"End of one part.", "^Start of the next part."}},
+      {"a rule far from both",
+       [](PageMaker& m) {
+         m.Text(72, 100, "End of one part.");
+         m.Draw({72, 150, 540, 150.8f}, true);
+         m.Text(72, 200, "Start of the next part.");
+       },
+       {"End of one part.", "-_", "Start of the next part."}},
+      {"a rule narrower than the paragraph beside it",
+       [](PageMaker& m) {
+         m.Text(72, 100, "A paragraph wider than the short rule under it.");
+         m.Draw({72, 104, 150, 104.8f}, true);
+       },
+       {"A paragraph wider than the short rule under it.", "-_"}},
+      {"a fraction bar between two lines",
+       [](PageMaker& m) {
+         m.Text(200, 100, "a + b");
+         m.Draw({198, 102.5f, 228, 103}, true);
+         m.Text(205, 112, "2");
+       },
+       {}},
+      {"a mark shorter than a rule",
+       [](PageMaker& m) {
+         m.Text(72, 100, "Text with a dash drawn after it.");
+         m.Draw({72, 104, 84, 104.8f}, true);
+       },
+       {"Text with a dash drawn after it."}},
+  };
+  for (const auto& c : cases) {
+    PageMaker m;
+    c.build(m);
+    const Texts got = outline(m.Analyse());
+    if (std::string(c.what) == "a fraction bar between two lines") {
+      for (const std::string& t : got)
+        EXPECT_TRUE(t.find('_') == std::string::npos && t.find('^') == std::string::npos &&
+                    t != "-")
+            << c.what << ": " << t;
+      continue;
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+TEST(ShadedBoxes, ParagraphsInOneTintedBoxShareItsFillReachingItsEdges) {
+  PageMaker m;
+  m.Text(72, 100, "Before the box.");
+  m.Draw({66, 120, 546, 190}, true);
+  m.page.drawings.back().color = 0xFFEECC;
+  m.Text(76, 140, "First paragraph of the note.");
+  m.Text(76, 172, "Second paragraph of the note.");
+  m.Text(72, 230, "After the box.");
+  const PageLayout layout = m.Analyse();
+  std::vector<const Paragraph*> shaded, plain;
+  for (const Block& b : layout.blocks)
+    (b.paragraph.shading != kNoFill ? shaded : plain).push_back(&b.paragraph);
+  ASSERT_EQ(shaded.size(), 2u);
+  ASSERT_EQ(plain.size(), 2u);
+  for (const Paragraph* p : plain) EXPECT_FALSE(Word::DrawnBorders(*p, nullptr).Any()) << p->Text();
+  // One box around both: the same spaces, and edges in the fill's colour
+  // that carry it out to where the box ends.
+  for (const Paragraph* p : shaded) {
+    EXPECT_EQ(p->shading, 0xFFEECCu);
+    const ParagraphBorders drawn = Word::DrawnBorders(*p, nullptr);
+    for (const BorderLine* side : {&drawn.top, &drawn.bottom, &drawn.left, &drawn.right}) {
+      EXPECT_TRUE(side->Present());
+      EXPECT_EQ(side->color, 0xFFEECCu);
+    }
+    EXPECT_NEAR(p->borders.left.space, 10, 1.5);
+    EXPECT_NEAR(p->borders.top.space, shaded[0]->borders.top.space, 0.01);
+    EXPECT_NEAR(p->borders.bottom.space, shaded[0]->borders.bottom.space, 0.01);
+  }
+  EXPECT_NEAR(shaded[0]->borders.top.space, 140 - 8 - 120, 1.5);
+  EXPECT_NEAR(shaded[1]->borders.bottom.space, 190 - 172 - 2, 1.5);
+}
+
 }  // namespace
 
 namespace {

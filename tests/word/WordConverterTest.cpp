@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1063,6 +1066,172 @@ TEST(Listings, MonospacedLinesKeepTheirBreaksAndLeadingBlanksInEveryFormat) {
   std::string joined;
   for (const std::string& l : expected) joined += (joined.empty() ? "" : "\n") + l;
   EXPECT_EQ(text, joined);
+}
+
+// Two pages under a ruled running header: a rule between two paragraphs, a
+// grey stroked box around two lines of code, a tinted note box without an
+// outline, and a plain closing paragraph.
+void WriteRulesAndBoxes(const std::string& path) {
+  testsupport::PdfBuilder pdf;
+  for (int page = 0; page < 2; ++page) {
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
+    p.Text(testsupport::kHelvetica, 9, 72, 40, "Texavo field guide").Line(72, 48, 540, 48, 0.5);
+    if (page == 1) {
+      p.Text(testsupport::kTimes, 11, 72, 90, "Page two has the same header.");
+      continue;
+    }
+    p.Text(testsupport::kTimes, 11, 72, 90,
+           "Rules and boxes drawn on the page come out as borders and shading.");
+    p.Line(72, 118, 540, 118, 0.8);
+    p.Text(testsupport::kTimes, 11, 72, 134, "The second section starts under a rule.");
+    // PDF space: the code box spans 160..200 from the top, the note 220..250.
+    p.Operators("0.8 g 66 592 480 40 re f 0 G 0.5 w 66 592 480 40 re S");
+    p.Text(testsupport::kCourier, 10, 76, 176, "x <- c(1, 2, 3)")
+        .Text(testsupport::kCourier, 10, 76, 188, "mean(x)");
+    p.Operators("1 0.8 0.6 rg 66 542 480 30 re f");
+    p.Text(testsupport::kTimes, 11, 76, 238, "Note: back up the files first.");
+    p.Text(testsupport::kTimes, 11, 72, 290, "Plain closing paragraph without any box.");
+  }
+  pdf.Save(path);
+}
+
+// What a paragraph shows around its text: its fill ("" for none) and the
+// colour of each drawn side, top, left, bottom, right ("" where none).
+struct Framing {
+  std::string fill;
+  std::array<std::string, 4> sides;
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Framing DocxFraming(const pugi::xml_node& para) {
+  Framing f;
+  const pugi::xml_node ppr = para.child("w:pPr");
+  if (pugi::xml_node shd = ppr.child("w:shd")) f.fill = Upper(shd.attribute("w:fill").value());
+  const char* names[] = {"w:top", "w:left", "w:bottom", "w:right"};
+  for (int i = 0; i < 4; ++i)
+    if (pugi::xml_node side = ppr.child("w:pBdr").child(names[i]))
+      f.sides[static_cast<size_t>(i)] = Upper(side.attribute("w:color").value());
+  return f;
+}
+
+// The RTF paragraph holding text, read from its \pard to the text.
+Framing RtfFraming(const std::string& rtf, const std::string& text) {
+  Framing f;
+  const size_t at = rtf.find(text);
+  if (at == std::string::npos) return f;
+  const std::string props = rtf.substr(rtf.rfind("\\pard", at), at - rtf.rfind("\\pard", at));
+  std::vector<std::string> colors;  // index 0 is the reader's own colour
+  const size_t table = rtf.find("{\\colortbl;");
+  for (size_t i = rtf.find(";", table) + 1; rtf[i] != '}'; i = rtf.find(';', i) + 1) {
+    char hex[8];
+    int r = 0, g = 0, b = 0;
+    std::sscanf(rtf.c_str() + i, "\\red%d\\green%d\\blue%d", &r, &g, &b);
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", r, g, b);
+    colors.push_back(hex);
+  }
+  auto color = [&](size_t from, const char* word) {
+    const size_t w = props.find(word, from);
+    if (w == std::string::npos) return std::string("?");
+    const size_t index = std::stoul(props.substr(w + std::strlen(word)));
+    return index >= 1 && index <= colors.size() ? colors[index - 1] : std::string("?");
+  };
+  if (props.find("\\cbpat") != std::string::npos) f.fill = color(0, "\\cbpat");
+  const char* names[] = {"\\brdrt\\", "\\brdrl\\", "\\brdrb\\", "\\brdrr\\"};
+  for (int i = 0; i < 4; ++i) {
+    const size_t side = props.find(names[i]);
+    if (side != std::string::npos) f.sides[static_cast<size_t>(i)] = color(side, "\\brdrcf");
+  }
+  return f;
+}
+
+// The HTML paragraph holding text, from its block tag's style.
+Framing HtmlFraming(const std::string& html, const std::string& text) {
+  Framing f;
+  const size_t at = html.find(text);
+  if (at == std::string::npos) return f;
+  const size_t open = html.rfind("<p", at);
+  const std::string tag = html.substr(open, html.find('>', open) - open);
+  auto after = [&](const std::string& key) {
+    const size_t k = tag.find(key);
+    return k == std::string::npos ? std::string() : Upper(tag.substr(k + key.size(), 6));
+  };
+  f.fill = after("background:#");
+  const char* names[] = {"border-top:", "border-left:", "border-bottom:", "border-right:"};
+  for (int i = 0; i < 4; ++i) {
+    const size_t side = tag.find(names[i]);
+    if (side != std::string::npos)
+      f.sides[static_cast<size_t>(i)] = Upper(tag.substr(tag.find('#', side) + 1, 6));
+  }
+  return f;
+}
+
+TEST(RulesAndBoxes, BecomeBordersAndShadingInEveryFormat) {
+  TempDir dir, out;
+  WriteRulesAndBoxes(dir / "boxes.pdf");
+  const std::string black = "000000", none;
+  const struct {
+    const char* text;
+    Framing expected;
+  } cases[] = {
+      {"Rules and boxes drawn", {none, {none, none, none, none}}},
+      {"The second section starts", {none, {black, none, none, none}}},
+      {"mean(x)", {"CCCCCC", {black, black, black, black}}},
+      // A fill without an outline may carry its colour to the box's edges.
+      {"Note: back up", {"FFCC99", {"FFCC99", "FFCC99", "FFCC99", "FFCC99"}}},
+      {"Plain closing paragraph", {none, {none, none, none, none}}},
+  };
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "boxes.pdf", out.path(), PdfToWordConverterBase::kOutputDocx));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  const auto body = Body(doc);
+  const std::string rtf =
+      ReadFile(Convert(dir / "boxes.pdf", out.path(), PdfToWordConverterBase::kOutputRtf));
+  Recording<PdfToHtmlConverterBase> html;
+  html.AddSourceFile(dir / "boxes.pdf");
+  html.SetOutputDirectory(out.path());
+  html.Convert();
+  const std::string page = ReadFile(html.Path());
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int at = Find(body, c.text);
+    ASSERT_GE(at, 0);
+    for (const auto& [format, got] :
+         {std::pair<const char*, Framing>{"docx", DocxFraming(body[at].node)},
+          {"rtf", RtfFraming(rtf, c.text)},
+          {"html", HtmlFraming(page, c.text)}}) {
+      EXPECT_EQ(got.fill, c.expected.fill) << format;
+      // The note's edges may be drawn in its fill or left to the fill alone.
+      for (size_t side = 0; side < 4; ++side)
+        if (!(c.expected.fill == "FFCC99" && got.sides[side].empty())) {
+          EXPECT_EQ(got.sides[side], c.expected.sides[side]) << format << " side " << side;
+        }
+    }
+  }
+  // The code stays one listing inside its box, not a picture of the box; the
+  // rule is no paragraph of its own.
+  EXPECT_EQ(doc.select_nodes("//w:drawing").size(), 0u);
+  EXPECT_EQ(body[Find(body, "mean(x)")].style, "Code");
+  EXPECT_EQ(Find(body, "mean(x)"), Find(body, "x <- c(1, 2, 3)"));
+  EXPECT_EQ(Find(body, "The second section"), Find(body, "Rules and boxes") + 1);
+
+  // The rule under the running header is its bottom border.
+  pugi::xml_document header;
+  header.load_string(parts.at("word/header1.xml").c_str());
+  const pugi::xml_node title = header.select_node("//w:p[.//w:t]").node();
+  EXPECT_EQ(TextOf(title), "Texavo field guide");
+  EXPECT_EQ(DocxFraming(title).sides[2], black);
+  EXPECT_EQ(parts.count("word/header2.xml"), 0u) << "both pages share the header";
+  const size_t rtfHeader = rtf.find("{\\header ");
+  ASSERT_NE(rtfHeader, std::string::npos);
+  EXPECT_NE(rtf.find("\\brdrb", rtfHeader), std::string::npos);
+  EXPECT_LT(rtf.find("\\brdrb", rtfHeader), rtf.find("Texavo field guide", rtfHeader));
 }
 
 }  // namespace

@@ -136,6 +136,18 @@ void HtmlWriter::Paragraph(const Layout::Paragraph& p, const char* tag) {
     style += ";text-indent:" + Num(p.firstLine) + "pt";
   if (p.spaceBefore > 0) style += ";margin-top:" + Num(p.spaceBefore) + "pt";
   if (p.lineStep > 0) style += ";line-height:" + Num(p.lineStep) + "pt";
+  if (p.shading != kNoFill) style += ";background:" + Color(p.shading);
+  const ParagraphBorders drawn = Word::DrawnBorders(p, nullptr);
+  const std::pair<const char*, const BorderLine*> sides[] = {{"top", &drawn.top},
+                                                             {"right", &drawn.right},
+                                                             {"bottom", &drawn.bottom},
+                                                             {"left", &drawn.left}};
+  for (const auto& [side, line] : sides) {
+    if (!line->Present()) continue;
+    style +=
+        std::string(";border-") + side + ":" + Num(line->width) + "pt solid " + Color(line->color);
+    if (line->space > 0) style += std::string(";padding-") + side + ":" + Num(line->space) + "pt";
+  }
   Write(std::string("<") + tag + " style=\"" + style + "\">");
   if (p.linkPage > 0) Write("<a href=\"#" + links_.Name(p.linkPage, p.linkY) + "\">");
   Runs(p.runs);

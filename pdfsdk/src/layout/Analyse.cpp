@@ -6,11 +6,13 @@
 
 #include "layout/EntryLinks.h"
 #include "layout/Figures.h"
-#include "layout/Listings.h"
 #include "layout/Leaders.h"
+#include "layout/Listings.h"
 #include "layout/Paragraphs.h"
 #include "layout/ReadingOrder.h"
+#include "layout/Rules.h"
 #include "layout/Running.h"
+#include "layout/Shading.h"
 #include "layout/Tables.h"
 
 namespace PdfSdk::Layout {
@@ -147,10 +149,12 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   // around repeat, and page numbers standing on their own (a number beside
   // body text on its baseline, as a contents entry's, is not one).
   std::vector<Line> body, header, footer;
+  std::vector<Rect> text;  // every line, for telling rules from underlines
   const float h = page.height;
   enum class Kind { Body, Repeated, Number };
   std::vector<Kind> kinds;
   for (const Line& l : prepared.lines) {
+    text.push_back(l.box);
     const bool top = l.box.y1 < kMarginZone * h;
     const bool bottom = l.box.y0 > (1 - kMarginZone) * h;
     Kind kind = Kind::Body;
@@ -180,13 +184,26 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   stats.Add(body);
   const float bodySize = stats.BodySize();
 
+  // Code in a box is a listing before anything else: never a table.
+  const std::vector<ShadedBox> boxes = FindShadedBoxes(page, body);
+  std::vector<Rect> codeBoxes;
+  for (const ShadedBox& b : boxes) {
+    bool code = true;
+    for (const Line& l : body) code = code && (!InBox(b, l.box) || Monospaced(l));
+    if (code) codeBoxes.push_back(b.box);
+  }
+  std::vector<Listing> listings;
+  if (!codeBoxes.empty()) listings = FindListings(page, body, bodySize, codeBoxes);
   std::vector<TableGrid> grids = FindTables(page, body).tables;
   std::vector<Rect> tableBoxes;
   for (const TableGrid& g : grids) tableBoxes.push_back(g.Box());
   MarkRuledText(page, tableBoxes, body);
+  // Boxes behind text are shading, even where their text left as a listing.
+  std::vector<Rect> notFigures = tableBoxes;
+  for (const ShadedBox& b : boxes) notFigures.push_back(b.box);
   const std::vector<DrawnArea> drawn =
-      FindDrawnFigures(page, tableBoxes, body, !options.figureText);
-  std::vector<Listing> listings = FindListings(page, body, bodySize);
+      FindDrawnFigures(page, notFigures, body, !options.figureText);
+  for (Listing& l : FindListings(page, body, bodySize)) listings.push_back(std::move(l));
 
   std::vector<FlowItem> items;
   for (size_t i = 0; i < body.size(); ++i) items.push_back({FlowItem::Kind::Line, i, body[i].box});
@@ -228,6 +245,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   OrderForReading(items, content.x0, content.x1);
 
   // Background images first, so writers can put them behind the text.
+  std::vector<Region> regions;  // per block: the region its indents count from
   for (size_t i = 0; i < figures.size(); ++i) {
     if (!figures[i].background) continue;
     Block b;
@@ -235,8 +253,10 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
     b.figure = figures[i];
     b.box = figureBoxes[i];
     layout.blocks.push_back(std::move(b));
+    regions.push_back({content.x0, content.x1, bodySize, false});
   }
   bool flowing = false;  // a block of the flow was placed already
+  Region region{content.x0, content.x1, bodySize, false};
   auto place = [&](Block&& b) {
     const Block* last = flowing ? &layout.blocks.back() : nullptr;
     if (last != nullptr && b.kind == BlockKind::Paragraph && b.box.y0 > last->box.y1) {
@@ -245,6 +265,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
           std::min(72.f, std::max(0.f, b.box.y0 - last->box.y1 - 0.3f * size));
     }
     layout.blocks.push_back(std::move(b));
+    regions.push_back(region);
     flowing = true;
   };
   for (size_t i = 0; i < items.size();) {
@@ -255,7 +276,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
       while (j < items.size() && items[j].kind == FlowItem::Kind::Line &&
              items[j].section == it.section && items[j].column == it.column)
         run.push_back(&body[items[j++].index]);
-      Region region{it.regionX0, it.regionX1, bodySize, false};
+      region = {it.regionX0, it.regionX1, bodySize, false};
       std::vector<Paragraph> paragraphs = BuildParagraphs(run, region, page);
       // A paragraph that runs on from the foot of the previous column.
       if (!paragraphs.empty() && !layout.blocks.empty() &&
@@ -276,6 +297,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
     }
     Block b;
     b.box = it.box;
+    region = {it.regionX0, it.regionX1, bodySize, false};
     if (it.kind == FlowItem::Kind::Listing) {
       b.kind = BlockKind::Paragraph;
       b.paragraph = std::move(listings[it.index].paragraph);
@@ -292,12 +314,18 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   }
   AssignListLevels(layout.blocks);
   LinkEntries(layout.blocks, page.links);
+  ShadeBlocks(boxes, regions, layout.blocks);
 
   const Region margins{content.x0, content.x1, bodySize, true};
   layout.header = BuildParagraphs(Pointers(header), margins, page);
   layout.footer = BuildParagraphs(Pointers(footer), margins, page);
   MarkPageNumbers(layout.header, layout);
   MarkPageNumbers(layout.footer, layout);
+
+  std::vector<Rect> taken = tableBoxes;
+  taken.insert(taken.end(), figureBoxes.begin(), figureBoxes.end());
+  for (const ShadedBox& b : boxes) taken.push_back(b.box);
+  PlaceRules(FindRules(page, taken, text), regions, layout);
   return layout;
 }
 

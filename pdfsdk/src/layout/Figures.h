@@ -14,9 +14,9 @@ struct DrawnArea {
   std::vector<int> images;  // indices into Model::Page::images the picture shows
 };
 
-// tables: the areas the table finder took, whose drawings are theirs.
-// With takeText, the lines the figures' areas show (labels) are taken out of
-// lines.
+// tables: the areas the table finder took and the shaded boxes behind text,
+// whose drawings are theirs. With takeText, the lines the figures' areas
+// show (labels) are taken out of lines.
 std::vector<DrawnArea> FindDrawnFigures(const Model::Page& page, const std::vector<Rect>& tables,
                                         std::vector<Line>& lines, bool takeText = true);
 

@@ -51,6 +51,25 @@ struct TabStop {
 enum class NumberStyle : std::uint8_t { Arabic, LowerRoman, UpperRoman };
 
 enum class Align : std::uint8_t { Left, Center, Right, Justify };
+
+// No fill: the background shows.
+constexpr std::uint32_t kNoFill = 0xFFFFFFFF;
+
+// A line drawn along one edge of a paragraph: a rule above or below it, or
+// an edge of the box it stands in.
+struct BorderLine {
+  float width = 0;  // points; 0 when there is none
+  std::uint32_t color = 0;
+  float space = 0;  // between the text and the line, points
+  bool Present() const { return width > 0; }
+};
+
+struct ParagraphBorders {
+  BorderLine top, bottom, left, right;
+  bool Any() const {
+    return top.Present() || bottom.Present() || left.Present() || right.Present();
+  }
+};
 enum class ListKind : std::uint8_t { None, Bullet, Number };
 
 struct ListInfo {
@@ -99,6 +118,11 @@ struct Paragraph {
   // of the view there, in that page's space.
   int linkPage = 0;
   float linkY = 0;
+  // Rules drawn above or below it and the box it stands in. Consecutive
+  // paragraphs with the same borders share one box, as word processors draw
+  // them.
+  ParagraphBorders borders;
+  std::uint32_t shading = kNoFill;  // the box's fill
 
   std::string Text() const;
   float MainSize() const;  // the size most of the text has

@@ -11,16 +11,6 @@ namespace {
 // Monospaced lines larger than body text by more than this are headings.
 constexpr float kMaxSizeRatio = 1.15f;
 
-bool Monospaced(const Line& l) {
-  bool any = false;
-  for (const LChar& c : l.chars) {
-    if (IsSpace(c.code)) continue;
-    if (!c.mono) return false;
-    any = true;
-  }
-  return any;
-}
-
 float Median(std::vector<float> v, float fallback) {
   if (v.empty()) return fallback;
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -32,7 +22,19 @@ struct Group {
   Rect box;
   float lastBaseline = 0;
   float size = 0;
+  int area = -1;
 };
+
+// Index of the area the line's centre stands in, -1 for none.
+int AreaOf(const Line& l, const std::vector<Rect>& areas) {
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const Rect& a = areas[i];
+    if (l.box.CenterX() > a.x0 && l.box.CenterX() < a.x1 && l.box.CenterY() > a.y0 &&
+        l.box.CenterY() < a.y1)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
 
 bool SameRow(const Line& a, float baseline, float size) {
   return std::fabs(a.baseline - baseline) < 0.3f * size;
@@ -104,12 +106,26 @@ Paragraph Build(const Group& g, const Model::Page& page) {
       const int breaks = std::clamp(static_cast<int>(std::lround(gap / step)), 1, 4);
       for (int k = 0; k < breaks; ++k) text.LineEnd();
     }
-    float x = g.box.x0;
-    for (const Line* piece : row) {
-      text.Blanks(std::max(0, static_cast<int>(std::lround((piece->box.x0 - x) / cell))),
-                  piece->chars.front());
-      for (const LChar& c : piece->chars) text.Add(c);
-      x = piece->box.x1;
+    // Every character at its own column, whichever piece of the row drew
+    // it: pieces may interleave (a number drawn apart from its row), and
+    // columns stay aligned from row to row.
+    std::vector<const LChar*> chars;
+    for (const Line* piece : row)
+      for (const LChar& c : piece->chars)
+        if (!IsSpace(c.code)) chars.push_back(&c);
+    std::stable_sort(chars.begin(), chars.end(),
+                     [](const LChar* a, const LChar* b) { return a->box.x0 < b->box.x0; });
+    int column = 0;
+    const LChar* prev = nullptr;
+    for (const LChar* c : chars) {
+      const int at = static_cast<int>(std::lround((c->box.x0 - g.box.x0) / cell));
+      int blanks = at - column;
+      // Apart on the page, apart in the text, even where the cells disagree.
+      if (blanks <= 0 && prev != nullptr && c->box.x0 - prev->box.x1 > 0.5f * cell) blanks = 1;
+      if (blanks > 0) text.Blanks(blanks, *c);
+      text.Add(*c);
+      column += std::max(0, blanks) + 1;
+      prev = c;
     }
   }
   return p;
@@ -117,11 +133,24 @@ Paragraph Build(const Group& g, const Model::Page& page) {
 
 }  // namespace
 
-std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines,
-                                  float bodySize) {
+bool Monospaced(const Line& l) {
+  bool any = false;
+  for (const LChar& c : l.chars) {
+    if (IsSpace(c.code)) continue;
+    if (!c.mono) return false;
+    any = true;
+  }
+  return any;
+}
+
+std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines, float bodySize,
+                                  const std::vector<Rect>& areas) {
   std::vector<const Line*> mono, others;
   for (const Line& l : lines)
-    (Monospaced(l) && l.size <= kMaxSizeRatio * bodySize ? mono : others).push_back(&l);
+    (Monospaced(l) && l.size <= kMaxSizeRatio * bodySize && (areas.empty() || AreaOf(l, areas) >= 0)
+         ? mono
+         : others)
+        .push_back(&l);
   std::vector<Listing> out;
   if (mono.empty()) return out;
   std::sort(mono.begin(), mono.end(), [](const Line* a, const Line* b) {
@@ -130,7 +159,9 @@ std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& li
   std::vector<Group> groups;
   for (const Line* l : mono) {
     Group* into = nullptr;
+    const int area = AreaOf(*l, areas);
     for (Group& g : groups) {
+      if (g.area != area) continue;
       const float em = std::max(g.size, l->size);
       const bool near = l->box.x0 < g.box.x1 + 2 * em && l->box.x1 > g.box.x0 - 2 * em;
       const float down = l->baseline - g.lastBaseline;
@@ -142,6 +173,7 @@ std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& li
       groups.emplace_back();
       into = &groups.back();
       into->size = l->size;
+      into->area = area;
     }
     into->lines.push_back(l);
     into->box.Include(l->box);

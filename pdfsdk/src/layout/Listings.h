@@ -12,9 +12,14 @@ struct Listing {
   Paragraph paragraph;  // preformatted; indents are set where it is placed
 };
 
+// True when every character of the line is set in a monospaced font.
+bool Monospaced(const Line& l);
+
 // The listings among lines (taken out of lines). bodySize: the document's
-// body text size; larger monospaced lines are headings, not code.
-std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines,
-                                  float bodySize);
+// body text size; larger monospaced lines are headings, not code. areas:
+// when given, only lines inside one of them count (code boxes), and no
+// listing reaches from one area into another.
+std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines, float bodySize,
+                                  const std::vector<Rect>& areas = {});
 
 }  // namespace PdfSdk::Layout

@@ -114,6 +114,7 @@ class DocxWriter final : public DocumentWriter {
   void PlaceBookmarks(std::string& document, size_t bodyAt) const;
   void WriteRuns(xml_node para, const std::vector<Run>& runs);
   void WriteRun(xml_node para, const TextStyle& style, const std::string& text);
+  static void WriteBorders(xml_node ppr, const ParagraphBorders& borders);
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
   void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
   void WriteSectPr(xml_node parent, const Section& s, bool last);
@@ -296,6 +297,14 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     Val(num, "w:numId", instance + 1);
   }
   const float cellShift = ctx.inCell ? kCellPadding : 0;
+  const ParagraphBorders drawn = DrawnBorders(p, ctx.frame ? &*ctx.frame : nullptr);
+  WriteBorders(ppr, drawn);
+  if (p.shading != kNoFill) {
+    xml_node shd = Add(ppr, "w:shd");
+    shd.append_attribute("w:val") = "clear";
+    shd.append_attribute("w:color") = "auto";
+    shd.append_attribute("w:fill") = Hex(p.shading).c_str();
+  }
   if (!p.tabs.empty()) {
     // Stops are measured from the region's edge; a frame starts at the text.
     const float shift = ctx.frame ? p.indentLeft + std::min(0.f, p.firstLine) : cellShift;
@@ -316,10 +325,13 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   sp.append_attribute("w:after") = 0;
   if (p.lineStep > 0) {
     sp.append_attribute("w:line") = Tw(p.lineStep);
-    sp.append_attribute("w:lineRule") = ctx.frame ? "exact" : "atLeast";
+    // An empty paragraph (a rule's) is as high as its step, whatever its mark.
+    sp.append_attribute("w:lineRule") = ctx.frame || p.runs.empty() ? "exact" : "atLeast";
   }
-  const float left = ctx.frame ? 0 : std::max(0.f, p.indentLeft - cellShift);
-  const float right = ctx.frame ? 0 : std::max(0.f, p.indentRight - cellShift);
+  const auto [frameLeft, frameRight] =
+      ctx.frame ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
+  const float left = ctx.frame ? frameLeft : std::max(0.f, p.indentLeft - cellShift);
+  const float right = ctx.frame ? frameRight : std::max(0.f, p.indentRight - cellShift);
   if (left > 0 || right > 0 || p.firstLine != 0) {
     xml_node ind = Add(ppr, "w:ind");
     if (left > 0) ind.append_attribute("w:left") = Tw(left);
@@ -333,6 +345,7 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     WriteRun(para, style, PortableMarker(p.list) + " ");
   }
+  if (p.runs.empty()) Val(Add(ppr, "w:rPr"), "w:sz", 2);
   xml_node holder = para;
   if (p.linkPage > 0) {
     holder = Add(para, "w:hyperlink");
@@ -363,6 +376,24 @@ void DocxWriter::PlaceBookmarks(std::string& document, size_t bodyAt) const {
   }
   Unwrap(document, bodyAt, "<w:hyperlink w:anchor=\"", "</w:hyperlink>", nowhere, edits);
   ApplyEdits(document, std::move(edits));
+}
+
+void DocxWriter::WriteBorders(xml_node ppr, const ParagraphBorders& borders) {
+  if (!borders.Any()) return;
+  xml_node bdr = Add(ppr, "w:pBdr");
+  const std::pair<const char*, const BorderLine*> sides[] = {{"w:top", &borders.top},
+                                                             {"w:left", &borders.left},
+                                                             {"w:bottom", &borders.bottom},
+                                                             {"w:right", &borders.right}};
+  for (const auto& [name, line] : sides) {
+    if (!line->Present()) continue;
+    xml_node b = Add(bdr, name);
+    b.append_attribute("w:val") = "single";
+    // Eighths of a point, within what the format allows.
+    b.append_attribute("w:sz") = std::clamp(static_cast<int>(std::lround(line->width * 8)), 2, 96);
+    b.append_attribute("w:space") = static_cast<int>(std::lround(line->space));
+    b.append_attribute("w:color") = Hex(line->color).c_str();
+  }
 }
 
 void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs) {

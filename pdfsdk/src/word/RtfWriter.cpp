@@ -1,6 +1,7 @@
 // RTF: the same content as the DOCX writer in Rich Text Format. The body is
 // collected first; font and colour tables, known only at the end, go in
 // front of it when the file is written.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -84,6 +85,7 @@ class RtfWriter final : public DocumentWriter {
   int ColorIndex(std::uint32_t rgb);
   void Paragraph(std::string& out, const Layout::Paragraph& p, const ParaContext& ctx);
   void RunText(std::string& out, const TextStyle& s, const std::string& text);
+  void Borders(std::string& out, const ParagraphBorders& borders);
   void TableRows(std::string& out, const Table& t, bool breakBefore);
   void Picture(std::string& out, const Figure& f, const Model::Page& page, bool breakBefore);
   std::string SectionProps(float width, float height, const Margins& m) const;
@@ -180,8 +182,13 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
       break;
   }
   const bool framed = ctx.frame != nullptr;
-  const float left = framed ? 0 : std::max(0.f, p.indentLeft);
-  const float right = framed ? 0 : std::max(0.f, p.indentRight);
+  const ParagraphBorders drawn = DrawnBorders(p, ctx.frame);
+  Borders(out, drawn);
+  if (p.shading != kNoFill) out += "\\cbpat" + std::to_string(ColorIndex(p.shading));
+  const auto [frameLeft, frameRight] =
+      framed ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
+  const float left = framed ? frameLeft : std::max(0.f, p.indentLeft);
+  const float right = framed ? frameRight : std::max(0.f, p.indentRight);
   float first = p.firstLine;
   if (p.list.kind != ListKind::None && first > -12) first = -std::min(18.f, left);
   if (left > 0) out += "\\li" + std::to_string(Tw(left));
@@ -199,7 +206,10 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   }
   out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
   if (p.lineStep > 0)
-    out += "\\sl" + std::to_string((framed ? -1 : 1) * Tw(p.lineStep)) + "\\slmult0";
+    out +=
+        "\\sl" + std::to_string((framed || p.runs.empty() ? -1 : 1) * Tw(p.lineStep)) + "\\slmult0";
+  // An empty paragraph (a rule's) is as high as its step, whatever its mark.
+  if (p.runs.empty()) out += "\\fs2";
   out += ' ';
   if (p.list.kind != ListKind::None) {
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
@@ -218,6 +228,19 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     out += "}}";
   }
   out += ctx.lastInCell ? "\\cell\n" : "\\par\n";
+}
+
+void RtfWriter::Borders(std::string& out, const ParagraphBorders& borders) {
+  const std::pair<const char*, const BorderLine*> sides[] = {{"\\brdrt", &borders.top},
+                                                             {"\\brdrl", &borders.left},
+                                                             {"\\brdrb", &borders.bottom},
+                                                             {"\\brdrr", &borders.right}};
+  for (const auto& [name, line] : sides) {
+    if (!line->Present()) continue;
+    out += std::string(name) + "\\brdrs\\brdrw" +
+           std::to_string(std::clamp(Tw(line->width), 1, 75)) + "\\brsp" +
+           std::to_string(Tw(line->space)) + "\\brdrcf" + std::to_string(ColorIndex(line->color));
+  }
 }
 
 void RtfWriter::TableRows(std::string& out, const Table& t, bool breakBefore) {

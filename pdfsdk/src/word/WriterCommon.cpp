@@ -195,6 +195,8 @@ std::string RunningKey(const std::vector<Paragraph>& paragraphs) {
         }
       }
     }
+    // A rule under the header is part of it.
+    if (p.borders.Any()) key += '\x03';
     key += '\n';
   }
   return key;
@@ -224,6 +226,37 @@ std::string CleanText(const std::string& text) {
     out += static_cast<char>(c);
   }
   return out;
+}
+
+ParagraphBorders DrawnBorders(const Paragraph& p, const Rect* frame) {
+  ParagraphBorders out = p.borders;
+  const bool filled = p.shading != kNoFill;
+  for (BorderLine* side : {&out.top, &out.bottom, &out.left, &out.right}) {
+    if (side->Present() || !filled || side->space <= 0) continue;
+    side->width = 0.25f;
+    side->color = p.shading;
+  }
+  if (frame != nullptr) {
+    // A frame shows the top and bottom of the box only where it reaches
+    // beyond the text: the box's first and last paragraph.
+    if (frame->y0 > p.box.y0 - 0.5f) out.top = {};
+    if (frame->y1 < p.box.y1 + 0.5f) out.bottom = {};
+  }
+  return out;
+}
+
+std::pair<float, float> FrameIndents(const Paragraph& p, const Rect& frame,
+                                     const ParagraphBorders& drawn) {
+  auto inset = [](float gap, const BorderLine& side) {
+    const float used = side.Present() ? side.space + side.width : 0.f;
+    return gap - used > 1.f ? gap - used : 0.f;
+  };
+  float left = inset(p.box.x0 - frame.x0, drawn.left);
+  float right = inset(frame.x1 - p.box.x1, drawn.right);
+  // Text set to one side keeps to its side without the other indent.
+  if (p.align == Align::Left) right = 0;
+  if (p.align == Align::Right) left = 0;
+  return {left, right};
 }
 
 }  // namespace PdfSdk::Word

@@ -107,6 +107,19 @@ std::string RunningKey(const std::vector<Layout::Paragraph>& paragraphs);
 // end it early and let the rest be read as markup.
 std::string FontFamilyName(const std::string& family);
 
+// The borders a writer draws for p: its rules and the edges of the box it
+// stands in, plus, where the box is filled but not stroked, lines in the
+// fill's colour that carry the fill out to the box's edges. frame: the place
+// of a paragraph written in a frame (exact mode), which shows only the edges
+// of the box its frame reaches.
+Layout::ParagraphBorders DrawnBorders(const Layout::Paragraph& p, const Layout::Rect* frame);
+
+// Left and right indents of a paragraph written in a frame: the text stays
+// where it stood when the frame is wider than the text (a rule or a box
+// around it), less the borders' spaces.
+std::pair<float, float> FrameIndents(const Layout::Paragraph& p, const Layout::Rect& frame,
+                                     const Layout::ParagraphBorders& drawn);
+
 // Text of a run fit for XML: control characters other than tab and line
 // feed (the line ends of a listing) dropped.
 std::string CleanText(const std::string& text);
