@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 #include <strings.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "tasks/Task.h"
 
@@ -69,7 +72,11 @@ std::string HelpText() {
          "  -f, --format FORMAT   output format\n"
          "  -o, --output FOLDER   output folder (default: beside each source)\n"
          "  -p, --pages RANGE     pages to convert, e.g. 1-3,5 (default: all)\n"
-         "      --password TEXT   password of protected PDFs (without it a terminal asks)\n"
+         "      --password-file FILE  password of protected PDFs, from the file's first line\n"
+         "      --password -      the same, from standard input (not a terminal); the\n"
+         "                        ways for scripts. Without either a terminal asks.\n"
+         "      --password TEXT   the same, as text: every user can read it in the\n"
+         "                        process list, so keep it for passwords of no worth\n"
          "  -v, --verbose         show the engine's diagnostic lines on stderr\n"
          "  -h, --help            show this help\n"
          "  -V, --version         show the version\n"
@@ -80,12 +87,13 @@ std::string HelpText() {
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-  enum { kPassword = 1000 };
+  enum { kPassword = 1000, kPasswordFile };
   static const option kLong[] = {{"mode", required_argument, nullptr, 'm'},
                                  {"format", required_argument, nullptr, 'f'},
                                  {"output", required_argument, nullptr, 'o'},
                                  {"pages", required_argument, nullptr, 'p'},
                                  {"password", required_argument, nullptr, kPassword},
+                                 {"password-file", required_argument, nullptr, kPasswordFile},
                                  {"verbose", no_argument, nullptr, 'v'},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, 'V'},
@@ -114,8 +122,15 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         options->pages = optarg;
         break;
       case kPassword:
-        options->password = optarg;
-        options->passwordGiven = true;
+        if (std::string(optarg) == "-") {
+          options->passwordFromStdin = true;
+        } else {
+          options->password = optarg;
+          options->passwordGiven = true;
+        }
+        break;
+      case kPasswordFile:
+        options->passwordFile = optarg;
         break;
       case 'v':
         options->verbose = true;
@@ -158,6 +173,42 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     *error = "--password needs a text";
     return false;
   }
+  if (options->passwordGiven + options->passwordFromStdin + !options->passwordFile.empty() > 1) {
+    *error = "give the password one way only: --password, --password - or --password-file";
+    return false;
+  }
+  return true;
+}
+
+bool ReadPassword(Options* options, int standardInput, std::string* error) {
+  std::string text;
+  std::string source;
+  if (options->passwordFromStdin) {
+    if (isatty(standardInput)) {
+      *error = "--password - reads standard input, which is a terminal: leave it out to be asked";
+      return false;
+    }
+    source = "standard input";
+    char c = 0;
+    while (read(standardInput, &c, 1) == 1 && c != '\n') text += c;
+  } else if (!options->passwordFile.empty()) {
+    source = options->passwordFile;
+    std::ifstream file(options->passwordFile, std::ios::binary);
+    if (!file) {
+      *error = "cannot read the password file " + options->passwordFile;
+      return false;
+    }
+    std::getline(file, text);
+  } else {
+    return true;
+  }
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (text.empty()) {
+    *error = "no password in " + source;
+    return false;
+  }
+  options->password = std::move(text);
+  options->passwordGiven = true;
   return true;
 }
 

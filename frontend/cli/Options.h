@@ -11,7 +11,9 @@ struct Options {
   std::string outputFolder;
   std::string pages;
   std::string password;
-  bool passwordGiven = false;
+  bool passwordGiven = false;      // by --password TEXT, or read by ReadPassword
+  std::string passwordFile;        // --password-file FILE
+  bool passwordFromStdin = false;  // --password -
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -21,6 +23,11 @@ struct Options {
 // Reads argv into *options. On a usage error returns false with the message in
 // *error.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// Reads the password that --password-file or --password - names: the first
+// line of the file, or of standardInput, which must not be a terminal. Nothing
+// to do without those options. False with the message in *error otherwise.
+bool ReadPassword(Options* options, int standardInput, std::string* error);
 
 // "word" ... "extract" or "101" ... "106" -> the mode; 0 when unknown.
 int ModeFromText(const std::string& text);

@@ -1,5 +1,7 @@
 // texavo-convert: batch conversion on the front end's task engine, without a
 // window.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Options.h"
@@ -11,7 +13,9 @@ int main(int argc, char** argv) {
   platform::InstallCrashHandler("Texavo");
   texavo::cli::Options options;
   std::string error;
-  if (!texavo::cli::ParseOptions(argc, argv, &options, &error)) {
+  if (!texavo::cli::ParseOptions(argc, argv, &options, &error) ||
+      (!options.help && !options.version &&
+       !texavo::cli::ReadPassword(&options, STDIN_FILENO, &error))) {
     std::fprintf(stderr, "texavo-convert: %s\nTry 'texavo-convert --help'.\n", error.c_str());
     return 2;
   }

@@ -86,10 +86,15 @@ void AppConfig::LoadConfig() {
   const std::string programIni = ProgramFolder() + "/Config.ini";
   const std::string packageIni = serverFolder + protocol::kPackageConfigFile;
   sdVersion = DecodeValue(platform::IniFile::Read(programIni, kSection, "sdversion", "main"));
-  sfnVersion = DecodeValue(platform::IniFile::Read(packageIni, kSection, "sfnversion", "local"));
+  sfnVersion = ReadPackageVersion();
   sdCount = ReadIntValue(programIni, "sdcount", kDefaultSdCount);
   port = ReadIntValue(packageIni, protocol::kPortKey, protocol::kDefaultPort);
   ReadMemoryLimit(&serverMemoryLimitKB);
+}
+
+std::string AppConfig::ReadPackageVersion() const {
+  return DecodeValue(
+      platform::IniFile::Read(serverFolder + "Config.ini", kSection, "sfnversion", "local"));
 }
 
 std::string AppConfig::ProgramFolder() const { return ExecutableDirectory(); }

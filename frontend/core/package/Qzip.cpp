@@ -24,11 +24,6 @@ constexpr char kTag[] = "Texavo";
 constexpr char kFunction[] = "CQX_Qzip::Unzip";
 constexpr size_t kAloneHeaderSize = 13;
 
-struct IndexEntry {
-  std::string name;  // "\\" already turned into "/"
-  uint32_t size = 0;
-};
-
 class File {
  public:
   explicit File(int fd) : fd_(fd) {}
@@ -123,7 +118,7 @@ bool Decompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
 }
 
 // Parses the whole index before anything is written.
-bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* entries) {
+bool ParseIndex(const uint8_t* data, size_t size, std::vector<QzipEntry>* entries) {
   if (size < 2) return false;
   const uint16_t count = QzipReadU16(data);
   size_t pos = 2;
@@ -132,7 +127,7 @@ bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* entrie
     const uint16_t length = QzipReadU16(data + pos);
     pos += 2;
     if (size - pos < size_t{length} + 4) return false;
-    IndexEntry entry;
+    QzipEntry entry;
     entry.name.assign(reinterpret_cast<const char*>(data + pos), length);
     for (char& c : entry.name) {
       if (c == '\\') c = '/';
@@ -194,6 +189,29 @@ int WriteEntryFile(const std::string& path, unsigned mode, const uint8_t* data, 
 
 }  // namespace
 
+int CQX_Qzip::ReadIndex(const std::string& src, std::vector<QzipEntry>* entries) {
+  File file(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return kCannotOpen;
+  }
+  uint8_t header[kQzipHeaderSize];
+  if (::pread(file.get(), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+    return kBadSignature;
+  }
+  if (QzipReadU32(&header[kQzipSignatureOffset]) != kQzipSignature) return kBadSignature;
+  const uint64_t indexStart =
+      uint64_t{kQzipHeaderSize} + QzipReadU32(&header[kQzipContentLengthOffset]);
+  if (indexStart > static_cast<uint64_t>(st.st_size)) return kCannotUnpack;
+  std::vector<uint8_t> index(static_cast<size_t>(st.st_size - indexStart));
+  if (::pread(file.get(), index.data(), index.size(), static_cast<off_t>(indexStart)) !=
+      static_cast<ssize_t>(index.size())) {
+    return kCannotOpen;
+  }
+  entries->clear();
+  return ParseIndex(index.data(), index.size(), entries) ? kOk : kCannotUnpack;
+}
+
 bool QzipEntryNameIsSafe(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
@@ -245,13 +263,13 @@ int CQX_Qzip::Unzip(const std::string& src, const std::string& dist) {
   }
 
   std::vector<uint8_t> content;
-  std::vector<IndexEntry> entries;
+  std::vector<QzipEntry> entries;
   try {
     if (!Decompress(body, contentLength, &content)) {
       TEXAVO_LOG(kLogError, kTag, kFunction, "cannot decompress src=%s", src.c_str());
       return kCannotUnpack;
     }
-    if (!ReadIndex(body + contentLength, bodySize - contentLength, &entries)) {
+    if (!ParseIndex(body + contentLength, bodySize - contentLength, &entries)) {
       TEXAVO_LOG(kLogError, kTag, kFunction, "broken index src=%s", src.c_str());
       return kCannotUnpack;
     }
@@ -259,7 +277,7 @@ int CQX_Qzip::Unzip(const std::string& src, const std::string& dist) {
     return kCannotUnpack;
   }
   uint64_t total = 0;
-  for (const IndexEntry& entry : entries) total += entry.size;
+  for (const QzipEntry& entry : entries) total += entry.size;
   if (total > content.size()) {
     TEXAVO_LOG(kLogError, kTag, kFunction, "index needs %llu bytes, content has %zu src=%s",
                static_cast<unsigned long long>(total), content.size(), src.c_str());
@@ -269,7 +287,7 @@ int CQX_Qzip::Unzip(const std::string& src, const std::string& dist) {
   std::string base = dist;
   if (base.empty() || (base.back() != '/' && base.back() != '\\')) base += '/';
   size_t offset = 0;
-  for (const IndexEntry& entry : entries) {
+  for (const QzipEntry& entry : entries) {
     const uint8_t* data = content.data() + offset;
     offset += entry.size;
     if (!QzipEntryNameIsSafe(entry.name)) {

@@ -1,8 +1,12 @@
 #include "package/Solid.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -11,6 +15,7 @@
 #include "config/AppConfig.h"
 #include "config/Log.h"
 #include "package/Qzip.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "protocol/Contract.h"
@@ -59,15 +64,55 @@ void ShowSolidMessage() {
   std::_Exit(code);
 }
 
-size_t CountSdFiles() {
-  std::vector<std::string> files;
-  ListFilesRecursive(AppConfig::Instance().sdPath, &files);
-  return files.size();
+// Every file of the archive's index lies unpacked under sfnHome with its size
+// from the index, and at least sdCount of them under sdPath. Files that are not
+// the package's (a temporary left by a killed unpack) are not counted.
+bool PackageFilesComplete(const std::string& archive) {
+  const AppConfig& config = AppConfig::Instance();
+  std::vector<QzipEntry> entries;
+  if (CQX_Qzip::ReadIndex(archive, &entries) != CQX_Qzip::kOk) return false;
+  const std::string base = config.sfnHome + "/";
+  const std::string sdPrefix = config.sdPath + "/";
+  long sdFiles = 0;
+  for (const QzipEntry& entry : entries) {
+    if (entry.name.empty() || entry.name.back() == '/' || !QzipEntryNameIsSafe(entry.name)) {
+      continue;
+    }
+    const std::string path = base + entry.name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) != entry.size) {
+      return false;
+    }
+    if (path.compare(0, sdPrefix.size(), sdPrefix) == 0) ++sdFiles;
+  }
+  return config.sdCount <= 0 || sdFiles >= config.sdCount;
 }
 
-bool EnoughSdFiles(size_t count) {
-  const int wanted = AppConfig::Instance().sdCount;
-  return wanted <= 0 || count >= static_cast<size_t>(wanted);
+// Unpacking works in "<sfnHome>.unpack-XXXXXX" and swaps the result in; the old
+// folder goes aside as "<sfnHome>.old-<pid>" first. Both are left only by a
+// killed unpack and are removed by the next one, under the unpack lock.
+void RemoveUnpackLeftovers(const std::string& sfnHome) {
+  const std::filesystem::path path(sfnHome);
+  const std::string home = path.filename().string();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, home.size() + 8, home + ".unpack-") == 0 ||
+        name.compare(0, home.size() + 5, home + ".old-") == 0) {
+      std::filesystem::remove_all(entry.path(), ec);
+    }
+  }
+}
+
+// Puts the unpacked staging folder in place of sfnHome.
+bool SwapIntoPlace(const std::string& staging, const std::string& sfnHome) {
+  const std::string aside = sfnHome + ".old-" + std::to_string(::getpid());
+  const bool hadOld = ::rename(sfnHome.c_str(), aside.c_str()) == 0;
+  if (::rename(staging.c_str(), sfnHome.c_str()) != 0) return false;
+  std::error_code ec;
+  if (hadOld) std::filesystem::remove_all(aside, ec);
+  return true;
 }
 
 void ReleaseSolidThread(const std::string& archive) {
@@ -98,11 +143,15 @@ void SetSolidMessageHook(std::function<void(const std::string& text)> hook) {
   g_messageHook = std::move(hook);
 }
 
-bool SolidIsComplete() {
+bool SolidIsComplete() { return SolidIsComplete(SolidArchivePath()); }
+
+bool SolidIsComplete(const std::string& archive) {
   const AppConfig& config = AppConfig::Instance();
+  // Read now: another front end may just have unpacked a new version.
+  const std::string sfnVersion = config.ReadPackageVersion();
   const std::string version = GetFileVersion(config.serverFolder + protocol::kServerExecutableName);
-  return config.sfnVersion == config.sdVersion && EnoughSdFiles(CountSdFiles()) &&
-         strcasecmp(version.c_str(), config.sfnVersion.c_str()) == 0;
+  return sfnVersion == config.sdVersion && strcasecmp(version.c_str(), sfnVersion.c_str()) == 0 &&
+         PackageFilesComplete(archive);
 }
 
 void CheckSolid() { CheckSolid(SolidArchivePath()); }
@@ -116,14 +165,11 @@ void CheckSolid(const std::string& archive) {
     std::exit(1);
   }
   AppConfig& config = AppConfig::Instance();
-  if (SolidIsComplete()) {
+  if (SolidIsComplete(archive)) {
     config.serverReady = true;
     EnsureServer();
   } else {
-    if (!config.sfnHome.empty()) {
-      QC_CHECKPATH::QC_DeleteDirectory(config.sfnHome);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
+    // The unpack replaces the folder as a whole once the new one is complete.
     std::thread([archive] { ReleaseSolidThread(archive); }).detach();
   }
   TEXAVO_LOG(kLogInfo, kTag, "CheckSolid", "CsolidPDFApp::InitInstance() orrenPDF.qzip end");
@@ -133,11 +179,19 @@ int ReleaseSolid() { return ReleaseSolid(SolidArchivePath()); }
 
 int ReleaseSolid(const std::string& archive) {
   const AppConfig& config = AppConfig::Instance();
-  if (QC_CHECKPATH::QC_FileExist(config.sdPath + "/Config.ini") && EnoughSdFiles(CountSdFiles())) {
-    return 2;
+  // Two first starts at once: the second waits here for the first's unpack
+  // and then finds the package complete.
+  const std::unique_ptr<platform::ExclusiveLock> lock =
+      platform::ExclusiveLock::Acquire(kSolidUnpackLock, {});
+  if (!lock) {
+    TEXAVO_LOG(kLogError, kTag, "ReleaseSolid", "ReleaseSolid() no unpack lock, unpacking anyway");
   }
+  if (SolidIsComplete(archive)) return 2;
+  RemoveUnpackLeftovers(config.sfnHome);
   // The data folder itself may be missing in a fresh home, so parents too.
-  if (!CreateDirectoryTree(config.sfnHome)) {
+  std::string staging = config.sfnHome + ".unpack-XXXXXX";
+  if (!CreateDirectoryTree(std::filesystem::path(config.sfnHome).parent_path().string()) ||
+      !::mkdtemp(staging.data())) {
     TEXAVO_LOG(kLogError, kTag, "ReleaseSolid",
                "ReleaseSolid() QC_CreateDirectory(g_sfnpath.c_str())  ERROR g_sfnhome=%s",
                config.sfnHome.c_str());
@@ -145,14 +199,17 @@ int ReleaseSolid(const std::string& archive) {
   }
   if (!QC_CHECKPATH::QC_FileExist(archive)) {
     ShowSolidMessage();
+    QC_CHECKPATH::QC_DeleteDirectory(staging);
     return 0;
   }
-  const std::string dist = config.sfnHome + "/";
   CQX_Qzip qzip;
-  if (qzip.Unzip(archive, dist) == CQX_Qzip::kOk) return 1;
+  const int unzipped = qzip.Unzip(archive, staging + "/");
+  if (unzipped == CQX_Qzip::kOk && SwapIntoPlace(staging, config.sfnHome)) return 1;
+  std::error_code ec;
+  std::filesystem::remove_all(staging, ec);
   TEXAVO_LOG(kLogError, kTag, "ReleaseSolid",
              "ReleaseSolid() qzip.Unzip(src, dist) ERROR src=%s dist=%s", archive.c_str(),
-             dist.c_str());
+             (config.sfnHome + "/").c_str());
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The command line of texavo-convert: options and the files they name.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,48 @@ TEST(CliOptionsTest, ValuesAndFlags) {
   Options help;
   EXPECT_TRUE(Parse({"--help"}, &help, &error));
   EXPECT_TRUE(help.help);
+}
+
+// Passwords for scripts come from a file or a pipe, never from argv.
+TEST(CliOptionsTest, PasswordFromAFileOrStandardInput) {
+  char folder[] = "/tmp/texavo-pw-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/pw";
+  std::ofstream(file) << "sesam \xc3\xb6\r\nsecond line\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;     // piped to standard input
+    std::string password;  // "" when reading fails
+  };
+  const Case cases[] = {
+      {{"--password-file", file}, "", "sesam \xc3\xb6"},
+      {{"--password", "-"}, "from a pipe\nrest", "from a pipe"},
+      {{"--password", "-"}, "", ""},
+      {{"--password-file", std::string(folder) + "/none"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = {"-m", "word", "a.pdf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(args, &options, &error)) << error;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    ASSERT_EQ(write(pipeFds[1], c.input.data(), c.input.size()),
+              static_cast<ssize_t>(c.input.size()));
+    close(pipeFds[1]);
+    const bool ok = ReadPassword(&options, pipeFds[0], &error);
+    close(pipeFds[0]);
+    EXPECT_EQ(ok, !c.password.empty()) << error;
+    EXPECT_EQ(options.passwordGiven, ok);
+    EXPECT_EQ(options.password, c.password);
+  }
+  Options twice;
+  std::string error;
+  EXPECT_FALSE(
+      Parse({"-m", "word", "--password", "x", "--password-file", file, "a.pdf"}, &twice, &error));
+  std::filesystem::remove_all(folder);
 }
 
 class CliInputsTest : public testing::Test {

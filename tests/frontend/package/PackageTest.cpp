@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -118,7 +119,7 @@ TEST_F(PackageTest, FirstStartUnpacksMarksReadyAndStartsTheServer) {
   ASSERT_TRUE(WaitForStarts(1));
 
   UseProgramIni();
-  EXPECT_TRUE(SolidIsComplete());
+  EXPECT_TRUE(SolidIsComplete(archive));
   EXPECT_EQ(ReleaseSolid(archive), 2);
 }
 
@@ -134,6 +135,14 @@ TEST_F(PackageTest, IncompletePackagesAreReplacedAndCompleteOnesKept) {
   } cases[] = {
       {"complete", [] {}, false},
       {"too few files", [&] { fs::remove(config.sdPath + "/libMarrowKit.so"); }, true},
+      // What a killed unpack left: its temporary counts for nothing.
+      {"a stray temporary beside a missing library",
+       [&] {
+         fs::rename(config.sdPath + "/libMarrowKit.so", config.sdPath + "/libpdfsdk.so.Qx81Za");
+       },
+       true},
+      {"a library of another size",
+       [&] { test::WriteFile(config.sdPath + "/libpdfsdk.so", "sdk, cut"); }, true},
       {"executable of another version", [&] { config.sfnVersion = config.sdVersion = "9.8.7.7"; },
        true},
   };
@@ -148,10 +157,37 @@ TEST_F(PackageTest, IncompletePackagesAreReplacedAndCompleteOnesKept) {
     CheckSolid(archive);
     ASSERT_TRUE(WaitReady()) << c.what;
     EXPECT_EQ(fs::exists(stray), !c.replaced) << c.what;
-    EXPECT_TRUE(fs::exists(config.sdPath + "/libMarrowKit.so")) << c.what;
+    UseProgramIni();
+    EXPECT_TRUE(SolidIsComplete(archive)) << c.what;
+    EXPECT_EQ(test::ReadFile(config.sdPath + "/libpdfsdk.so"), "sdk") << c.what;
     fs::remove_all(config.sfnHome);
   }
   EXPECT_TRUE(ServerStarts().empty());  // a server "ran" all along
+}
+
+// Two first starts at the same moment: one unpacks, the other waits for it and
+// finds the package complete; what a killed unpack left beside it is gone.
+TEST_F(PackageTest, ConcurrentUnpacksDoNotUndoEachOther) {
+  const std::string leftover = config.sfnHome + ".unpack-Ab12Cd";
+  fs::create_directories(leftover + "/Lumra OrrenPDF");
+  std::atomic<int> unpacked{0};
+  std::atomic<int> found{0};
+  auto start = [&] {
+    const int result = ReleaseSolid(archive);
+    (result == 1 ? unpacked : found) += result == 1 || result == 2 ? 1 : 0;
+  };
+  std::thread first(start);
+  std::thread second(start);
+  first.join();
+  second.join();
+  EXPECT_EQ(unpacked, 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(SolidIsComplete(archive));
+  EXPECT_FALSE(fs::exists(leftover));
+  for (const auto& entry : fs::directory_iterator(fs::path(config.sfnHome).parent_path())) {
+    EXPECT_EQ(entry.path().string().find(".unpack-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(".old-"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(PackageTest, MissingArchiveShowsTheMessageAndEndsWithCode1) {

@@ -42,6 +42,9 @@ class AppConfig {
   std::string SettingsFile() const;        // SettingsFolder() + "Config.ini"
   std::string PictureCacheFolder() const;  // AppDataFolder() + "Icon/", created by its user
   std::string ApplicationVersion() const;
+  // The unpacked package's "sfnversion" as its "Config.ini" says now ("local"
+  // when it has none); sfnVersion keeps the value of the last LoadConfig.
+  std::string ReadPackageVersion() const;
 
  private:
   AppConfig() = default;

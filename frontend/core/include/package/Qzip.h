@@ -1,8 +1,16 @@
 #pragma once
 // Reader of the server package archive (layout in package/QzipFormat.h).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace texavo {
+
+// One entry of the archive's index; name with "/" separators.
+struct QzipEntry {
+  std::string name;
+  uint32_t size = 0;
+};
 
 class CQX_Qzip {
  public:
@@ -27,6 +35,11 @@ class CQX_Qzip {
   //
   // The format carries no file modes; see QzipEntryMode.
   int Unzip(const std::string& src, const std::string& dist);
+
+  // Reads only the header and the index of src (no checksum, no content):
+  // what a complete unpack holds. kOk, kBadSignature, kCannotOpen, or
+  // kCannotUnpack for an index that cannot be read.
+  static int ReadIndex(const std::string& src, std::vector<QzipEntry>* entries);
 };
 
 // Mode of an unpacked file, from its entry name ("\\" read as "/"): 0755 for

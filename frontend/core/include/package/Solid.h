@@ -7,6 +7,8 @@
 
 namespace texavo {
 
+// Held while the package is checked and unpacked (platform::ExclusiveLock).
+constexpr char kSolidUnpackLock[] = "orrenPDF.qzip.unpack";
 constexpr char kSolidMissingMessage[] = "组件缺失，请重新下载最新版本！";
 
 // Program folder + "/orrenPDF.qzip".
@@ -18,22 +20,27 @@ std::string SolidArchivePath();
 void SetSolidMessageHook(std::function<void(const std::string& text)> hook);
 
 // At start-up: when the unpacked package is complete, marks the server ready
-// and starts it; otherwise deletes sfnHome and unpacks on a detached thread
-// (ReleaseSolidThread), which marks the server ready and starts it when done.
+// and starts it; otherwise unpacks on a detached thread (ReleaseSolidThread),
+// which marks the server ready and starts it when done.
 // Ends the process with exit code 1 when the archive is missing, and the
 // unpacking thread ends it with exit code 1 when unpacking fails.
 void CheckSolid();
 void CheckSolid(const std::string& archive);
 
-// Unpacks the archive into sfnHome + "/". 0 failure, 1 unpacked now,
-// 2 already complete (marker sdPath + "/Config.ini" and enough files).
+// Unpacks the archive into a staging folder beside sfnHome and swaps it in for
+// sfnHome, under the unpack lock (two first starts at once do not undo each
+// other). 0 failure, 1 unpacked now, 2 already complete (SolidIsComplete,
+// checked under the lock).
 int ReleaseSolid();
 int ReleaseSolid(const std::string& archive);
 
-// The unpacked package is complete: sfnVersion equals sdVersion, at least
-// sdCount files lie under sdPath and the server executable's version equals
-// sfnVersion ignoring case.
+// The unpacked package is complete: its "sfnversion" (read now) equals
+// sdVersion and the server executable's version ignoring case, every file of
+// the archive's index lies under sfnHome with the index's size, and at least
+// sdCount of them under sdPath. Stray files (a temporary of a killed unpack)
+// count for nothing.
 bool SolidIsComplete();
+bool SolidIsComplete(const std::string& archive);
 
 // Starts the server when serverReady is set and no server runs (its instance
 // mutex does not exist and no server started here is still alive). Never
