@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "tasks/TaskMessages.h"
+
 namespace texavo::cli {
 namespace {
 
@@ -27,6 +29,10 @@ intptr_t ConsoleWindow::Send(unsigned message, uintptr_t, intptr_t lParam) {
   Job* job = Find(task->item.filePath);
   if (!job) return 0;
   if (message == WM_TASK_PROGRESS) {
+    if (task->waiting) {
+      console_.Message(job->name + ": " + TaskMessageTextOf(TaskMessageId::kWaitingForTurn));
+      return 0;
+    }
     job->progress = task->progress;
     console_.Progress(job->path, job->name, task->progress);
   } else if (message == WM_TASK_DONE) {
@@ -52,9 +58,9 @@ void ConsoleWindow::OnNeedPassword(Job& job, Task* task) {
     answer = options_.password;
     job.passwordFromOption = true;
   } else if (options_.passwordGiven) {
-    job.reason = "the password given with --password does not open it";
+    job.reason = "the password given does not open it";
   } else if (!console_.HasTerminal()) {
-    job.reason = "it needs a password: give --password or run on a terminal";
+    job.reason = "it needs a password: give --password-file or run on a terminal";
   } else if (job.passwordAsks >= kMaxPasswordAsks) {
     job.reason = "wrong password";
   } else {
@@ -111,50 +117,12 @@ void ConsoleWindow::OnFinal(Job& job, Task* task) {
 }
 
 std::string ConsoleWindow::Reason(const Job& job, const Task& task) const {
-  switch (task.state) {
-    case TaskCancelled:
-      return job.serviceTimedOut ? "the conversion service did not start" : "cancelled";
-    case TaskBadFile:
-      return "the file cannot be opened (damaged, or not a PDF)";
-    case TaskPasswordRefused:
-      if (!job.reason.empty()) return job.reason;
-      return task.kind == kTaskConvert ? "its copy protection needs the owner password"
-                                       : "no password given";
-    case TaskFileMissing:
-      return "file not found: " + task.missingName;
-    case TaskServiceDown:
-      return "the conversion service did not accept the job";
-    case TaskDiskFull:
-      return "not enough disk space for the output";
-    case TaskNoImages:
-      return "the PDF holds no images";
-    case TaskFailed:
-      break;
-    default:
-      return "failed (state " + std::to_string(task.state) + ")";
+  // What only the command line knows: its own give-up and password texts.
+  if (task.state == TaskCancelled && job.serviceTimedOut) {
+    return "the conversion service did not start";
   }
-  if (task.kind == kTaskPageCount) {
-    return task.errorCode
-               ? "the server answered with the unknown code " + std::to_string(task.errorCode)
-               : "the page count could not be read";
-  }
-  switch (task.errorCode) {
-    case kErrorNoOutputName:
-      return "the output exists and no numbered name (1) to (1000) was free, or the source's "
-             "folder takes no numbered copy";
-    case kErrorServerSilent:
-      return "the conversion service stopped answering";
-    case 0:
-    case 10:
-    case 301:
-      return "the conversion service stopped before the job was finished";
-    case 3:
-      return "the images could not be put into a PDF";
-    case 8:
-      return "the page range was rejected";
-    default:
-      return "conversion failed with error code " + std::to_string(task.errorCode);
-  }
+  if (task.state == TaskPasswordRefused && !job.reason.empty()) return job.reason;
+  return FormatTaskMessage(TaskMessageOf(task));
 }
 
 std::string ConsoleWindow::ResultLine(const Job& job) const {

@@ -1,16 +1,43 @@
 #include "protocol/SoapFunc.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/SocketOwner.h"
 #include "protocol/Contract.h"
+#include "protocol/ServerPort.h"
 #include "protocol/ServiceNamespaces.h"
 #include "soapH.h"
 
 namespace {
 
 std::atomic<int> g_clientPort{protocol::kDefaultPort};
+std::atomic<bool> g_useRecordedPort{false};
+
+struct CallState {
+  SOAP_SOCKET (*connect)(soap*, const char*, const char*, int) = nullptr;
+  bool refused = false;  // the listener is not this user's
+};
+
+// Connects as the toolkit does, then checks who owns the other end before a
+// byte is sent.
+SOAP_SOCKET ConnectToOwnUser(soap* ctx, const char* endpoint, const char* host, int port) {
+  auto* state = static_cast<CallState*>(ctx->user);
+  const SOAP_SOCKET socket = state->connect(ctx, endpoint, host, port);
+  if (!soap_valid_socket(socket)) return socket;
+  const long uid = platform::TcpPeerOwner(socket);
+  if (uid == static_cast<long>(::getuid())) return socket;
+  state->refused = true;
+  ctx->fclosesocket(ctx, socket);
+  ctx->socket = SOAP_INVALID_SOCKET;
+  const std::string reason = "the listener on port " + std::to_string(port) + " is uid " +
+                             std::to_string(uid) + "'s, not ours: nothing sent";
+  soap_set_receiver_error(ctx, "listener of another user", reason.c_str(), SOAP_TCP_ERROR);
+  return SOAP_INVALID_SOCKET;
+}
 std::mutex g_sinkMutex;
 CSoapFunc::LogSink g_sink;
 
@@ -60,6 +87,10 @@ using Stub = int (*)(soap*, const char*, const char*, char*, char*&);
 int Call(Stub stub, const char* function, int line, const std::string* request,
          std::string* response) {
   CallContext ctx;
+  CallState state;
+  state.connect = ctx.get()->fopen;
+  ctx.get()->user = &state;
+  ctx.get()->fopen = ConnectToOwnUser;
   const std::string endpoint = CSoapFunc::Endpoint();
   char* sRes = nullptr;
   // The stub does not write through cReq; gSOAP's signature just lacks const.
@@ -67,7 +98,7 @@ int Call(Stub stub, const char* function, int line, const std::string* request,
   const int rc = stub(ctx.get(), endpoint.c_str(), nullptr, cReq, sRes);
   if (rc != SOAP_OK) {
     LogFailure(ctx.get(), function, line);
-    return rc;
+    return state.refused ? CSoapFunc::kForeignListener : rc;
   }
   if (response) response->assign(sRes ? sRes : "");
   return SOAP_OK;
@@ -77,9 +108,14 @@ int Call(Stub stub, const char* function, int line, const std::string* request,
 
 void CSoapFunc::SetPort(int port) { g_clientPort.store(port); }
 
-std::string CSoapFunc::Endpoint() {
-  return "http://localhost:" + std::to_string(g_clientPort.load());
+void CSoapFunc::UseRecordedPort(bool use) { g_useRecordedPort.store(use); }
+
+int CSoapFunc::Port() {
+  const int recorded = g_useRecordedPort.load() ? protocol::ReadServerPort() : 0;
+  return recorded > 0 ? recorded : g_clientPort.load();
 }
+
+std::string CSoapFunc::Endpoint() { return "http://localhost:" + std::to_string(Port()); }
 
 void CSoapFunc::SetLogSink(LogSink sink) {
   std::lock_guard<std::mutex> lock(g_sinkMutex);

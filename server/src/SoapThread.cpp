@@ -1,5 +1,6 @@
 #include "SoapThread.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,10 +14,11 @@
 #include "ConversionManager.h"
 #include "ConvertStatus.h"
 #include "OrrenConverterApp.h"
-#include "PeerCheck.h"
 #include "WriteLog.h"
 #include "platform/NamedMutex.h"
+#include "platform/SocketOwner.h"
 #include "protocol/Contract.h"
+#include "protocol/ServerPort.h"
 #include "protocol/ServiceNamespaces.h"
 
 namespace {
@@ -40,11 +42,29 @@ CSoapThread::CSoapThread() {
   soap_.socket_flags = MSG_NOSIGNAL;
   soap_set_namespaces(&soap_, namespaces);
   // Loopback only: the service reads and writes this user's files.
-  while (!soap_valid_socket(soap_bind(&soap_, "127.0.0.1", g_port, 100))) {
+  int port = g_port;
+  while (!soap_valid_socket(soap_bind(&soap_, "127.0.0.1", port, 100))) {
     soap_print_fault(&soap_, stderr);
     // Nobody is left to wait for this server.
     if (!checkTexavo()) ShutdownForLostFrontEnd();
+    // A program of another user will not let go of the port: a free port of
+    // our own instead (recorded below for the front end). One of our own
+    // user's (a server on its way out) is waited for.
+    const long owner = platform::TcpListenerOwner(port);
+    if (port != 0 && owner >= 0 && owner != static_cast<long>(::getuid())) {
+      WriteLog("CSoapThread port %d is held by uid %ld: serving on a free port", port, owner);
+      port = 0;
+      continue;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(kBindRetryMs));
+  }
+  sockaddr_in bound{};
+  socklen_t size = sizeof bound;
+  if (::getsockname(soap_.master, reinterpret_cast<sockaddr*>(&bound), &size) == 0) {
+    g_port = ntohs(bound.sin_port);
+  }
+  if (!protocol::WriteServerPort(g_port)) {
+    WriteLog("CSoapThread cannot record port %d in the runtime folder", g_port);
   }
 }
 
@@ -193,7 +213,7 @@ void CSoapThread::WaitForConnections() {
 }
 
 bool CSoapThread::PeerIsOwnUser() {
-  const long uid = PeerUid(soap_.ip, soap_.port, kLoopback, g_port);
+  const long uid = platform::PeerUid(soap_.ip, soap_.port, kLoopback, g_port);
   if (uid == static_cast<long>(::getuid())) return true;
   WriteLog("CSoapThread refused a connection from port %d: uid %ld is not ours", soap_.port, uid);
   return false;

@@ -307,11 +307,25 @@ class CliEndToEnd(unittest.TestCase):
         run = inst.run("--mode", "images", locked)  # no terminal, no --password
         self.assertEqual(run.returncode, 1)
         self.assertEqual(result_lines(run.stdout), [
-            "FAIL %s: it needs a password: give --password or run on a terminal" % locked])
+            "FAIL %s: it needs a password: give --password-file or run on a terminal" % locked])
         run = inst.run("--mode", "images", "--password", "wrong", locked)
         self.assertEqual(result_lines(run.stdout), [
-            "FAIL %s: the password given with --password does not open it" % locked])
+            "FAIL %s: the password given does not open it" % locked])
         run = inst.run("--mode", "images", "--password", "sesam-ö", locked)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(len(os.listdir(folder)), 2)
+        shutil.rmtree(folder)
+
+        # The ways for scripts: a file, or standard input.
+        password_file = os.path.join(inst.root, "password")
+        with open(password_file, "w") as f:
+            f.write("sesam-ö\n")
+        run = inst.run("--mode", "images", "--password-file", password_file, locked)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        shutil.rmtree(folder)
+        run = subprocess.run([inst.cli, "--mode", "images", "--password", "-", locked],
+                             env=inst.env, input="sesam-ö\n", capture_output=True, text=True,
+                             timeout=240)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertEqual(len(os.listdir(folder)), 2)
         shutil.rmtree(folder)
@@ -404,6 +418,103 @@ class CliEndToEnd(unittest.TestCase):
         self.assertEqual(proc.returncode, 1, stderr)
         # The new server swept what the killed job left behind.
         self.assertEqual(leftovers(inst), [])
+
+    def start_until_progress(self, *args, percent=10):
+        """Starts the CLI and returns it once a file's progress line reaches percent."""
+        proc = subprocess.Popen([self.inst.cli, *args], env=self.inst.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        lines = []
+        for line in proc.stdout:
+            lines.append(line.rstrip("\n"))
+            if line.rstrip().endswith("%") and int(line.rstrip("%\n").rsplit(" ", 1)[1]) >= percent:
+                return proc, lines
+        proc.wait()
+        self.fail("no progress to %d %%: %s %s" % (percent, lines, proc.stderr.read()))
+
+    def test_two_front_ends_at_once_each_get_their_own_result(self):
+        inst = self.inst
+        long_pdf = os.path.join(inst.files, "long.pdf")
+        make_pdf(long_pdf, 60, lines_per_page=30)
+        small = os.path.join(inst.files, "small.pdf")
+        make_pdf(small, 2)
+        first, lines = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
+        second = inst.run("--mode", "word", small)
+        rest, err = first.communicate(timeout=240)
+        lines += rest.splitlines()
+        self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+        self.assertIn("waiting for another conversion", second.stderr)
+        self.assertEqual(result_lines(second.stdout),
+                         ["OK   %s -> %s" % (small, os.path.join(inst.files, "small.docx"))])
+        self.assertTrue(os.path.getsize(os.path.join(inst.files, "small.docx")) > 0)
+        self.assertEqual(first.returncode, 0, err)
+        self.assertEqual(len(os.listdir(os.path.join(inst.files, "long"))), 60)
+
+    def test_ctrl_c_ends_the_job_on_the_server_and_leaves_no_output(self):
+        inst = self.inst
+        long_pdf = os.path.join(inst.files, "long.pdf")
+        make_pdf(long_pdf, 60, lines_per_page=30)
+        proc, _ = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
+        proc.send_signal(signal.SIGINT)
+        out, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 130, out + err)
+        self.assertFalse(os.path.exists(os.path.join(inst.files, "long")))
+        self.assertEqual(inst.server_pids(), [])
+        small = os.path.join(inst.files, "small.pdf")
+        make_pdf(small, 2)
+        run = inst.run("--mode", "images", small)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(len(os.listdir(os.path.join(inst.files, "small"))), 2)
+        self.assertEqual(leftovers(inst), [])
+
+    def test_same_named_sources_in_one_batch_get_separate_outputs(self):
+        inst = self.inst
+        sources = []
+        for folder, pages in (("one", 1), ("two", 2)):
+            os.makedirs(os.path.join(inst.files, folder))
+            sources.append(os.path.join(inst.files, folder, "x.pdf"))
+            make_pdf(sources[-1], pages)
+        out = os.path.join(inst.root, "out")
+        run = inst.run("--mode", "images", "--output", out, *sources)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(len(os.listdir(os.path.join(out, "x"))), 1)
+        self.assertEqual(len(os.listdir(os.path.join(out, "x(1)"))), 2)
+        run = inst.run("--mode", "word", "--output", out, *sources)
+        self.assertEqual(sorted(n for n in os.listdir(out) if n.endswith(".docx")),
+                         ["x(1).docx", "x.docx"])
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                         "needs root to listen as another user")
+    def test_a_listener_of_another_user_gets_nothing(self):
+        inst = self.inst
+        log = os.path.join(inst.root, "listener.log")
+        script = ("import socket,sys\n"
+                  "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                  "s.bind(('127.0.0.1', %d)); s.listen(8); print('up', flush=True)\n"
+                  "s.settimeout(60)\n"
+                  "while True:\n"
+                  "  c,_=s.accept(); c.settimeout(2)\n"
+                  "  try: d=c.recv(65536)\n"
+                  "  except OSError: d=b''\n"
+                  "  open(sys.argv[1],'ab').write(d)\n"
+                  "  c.close()\n" % inst.port)
+        os.chmod(inst.root, 0o755)
+        listener = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", sys.executable, "-c", script, "/dev/stdout"],
+                                    stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(listener.stdout.readline().strip(), b"up")
+            pdf = os.path.join(inst.files, "doc.pdf")
+            make_pdf(pdf, 2)
+            run = inst.run("--mode", "images", pdf, timeout=120)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertIn("port %d belongs to another user's program" % inst.port, run.stderr)
+        finally:
+            listener.kill()
+            received = listener.stdout.read()
+            listener.stdout.close()
+            listener.wait()
+        self.assertEqual(received, b"")
 
     def test_low_memory_limit_restarts_the_server_before_each_job(self):
         inst = self.inst

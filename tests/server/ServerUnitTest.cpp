@@ -11,12 +11,12 @@
 
 #include "JobJournal.h"
 #include "OrrenConverterApp.h"
-#include "PeerCheck.h"
 #include "WriteLog.h"
 #include "converters/Covertor.h"
 #include "converters/IMG2PDFConvertor.h"
 #include "converters/PDF2ExcelConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
+#include "platform/SocketOwner.h"
 #include "protocol/Base64.h"
 
 namespace fs = std::filesystem;
@@ -73,23 +73,24 @@ TEST(PeerCheck, FindsThePeersSocketByBothEndsOnly) {
       "   0: 0100007F:4600 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0 0 1\n"
       "   1: 0100007F:4600 0100007F:9C40 01 00000000:00000000 00:00000000 00000000     0 0 2\n"
       "   2: 0100007F:9C40 0100007F:4600 01 00000000:00000000 00:00000000 00000000  1000 0 3\n";
-  EXPECT_EQ(PeerUidFromListings(tcp, header, 0x7F000001, 40000, 0x7F000001, 17920), 1000);
-  EXPECT_EQ(PeerUidFromListings(tcp, header, 0x7F000001, 40001, 0x7F000001, 17920), -1);
+  EXPECT_EQ(platform::PeerUidFromListings(tcp, header, 0x7F000001, 40000, 0x7F000001, 17920), 1000);
+  EXPECT_EQ(platform::PeerUidFromListings(tcp, header, 0x7F000001, 40001, 0x7F000001, 17920), -1);
   // A peer bound to 127.0.0.2 with the server's port number must not match the
   // server's own accepted socket.
   const std::string sneaky =
       header +
       "   1: 0100007F:4600 0200007F:4600 01 00000000:00000000 00:00000000 00000000     0 0 2\n"
       "   2: 0200007F:4600 0100007F:4600 01 00000000:00000000 00:00000000 00000000 65534 0 3\n";
-  EXPECT_EQ(PeerUidFromListings(sneaky, header, 0x7F000002, 17920, 0x7F000001, 17920), 65534);
+  EXPECT_EQ(platform::PeerUidFromListings(sneaky, header, 0x7F000002, 17920, 0x7F000001, 17920),
+            65534);
   // An IPv6 socket connected through an IPv4-mapped address.
   const std::string tcp6 =
       header +
       "   0: 0000000000000000FFFF00000100007F:9C40 0000000000000000FFFF00000100007F:4600 01 "
       "00000000:00000000 00:00000000 00000000   123 0 4\n";
-  EXPECT_EQ(PeerUidFromListings(header, tcp6, 0x7F000001, 40000, 0x7F000001, 17920), 123);
+  EXPECT_EQ(platform::PeerUidFromListings(header, tcp6, 0x7F000001, 40000, 0x7F000001, 17920), 123);
   // Two listings that disagree are not trusted.
-  EXPECT_EQ(PeerUidFromListings(tcp, tcp6, 0x7F000001, 40000, 0x7F000001, 17920), -1);
+  EXPECT_EQ(platform::PeerUidFromListings(tcp, tcp6, 0x7F000001, 40000, 0x7F000001, 17920), -1);
 }
 
 TEST(Convertors, OutputNamesFollowTheSource) {

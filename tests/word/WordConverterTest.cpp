@@ -848,6 +848,65 @@ TEST(PageEnds, ATableGoesOnAcrossThePageBreak) {
   EXPECT_TRUE(tables.first().node().child("w:tr").child("w:trPr").child("w:tblHeader"));
 }
 
+// A ruled table whose first column holds one cell over two rows (no rule
+// between them there): the cell stays merged in every format.
+TEST(RuledTable, AVerticallyMergedCellStaysMergedInDocxRtfAndHtml) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 11, 72, 80, "Quarterly figures by region.");
+  // Rows at 100, 120, 140, 160; columns at 72, 172, 272, 372. Row 2 and 3
+  // share the first cell ("North").
+  p.Line(72, 100, 372, 100)
+      .Line(72, 120, 372, 120)
+      .Line(172, 140, 372, 140)
+      .Line(72, 160, 372, 160);
+  for (double x : {72.0, 172.0, 272.0, 372.0}) p.Line(x, 100, x, 160);
+  const char* cells[3][3] = {
+      {"Region", "Quarter", "Sales"}, {"North", "Q1", "120"}, {nullptr, "Q2", "135"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (cells[r][c]) p.Text(testsupport::kHelvetica, 10, 78 + 100 * c, 114 + 20 * r, cells[r][c]);
+  pdf.Save(dir / "merged.pdf");
+
+  const std::string docx =
+      Convert(dir / "merged.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx);
+  pugi::xml_document doc;
+  doc.load_string(testsupport::ReadZip(docx).at("word/document.xml").c_str());
+  const auto rows = doc.select_nodes("//w:tbl/w:tr");
+  ASSERT_EQ(rows.size(), 3u);
+  pugi::xml_node north = rows[1].node().child("w:tc");
+  pugi::xml_node below = rows[2].node().child("w:tc");
+  EXPECT_EQ(TextOf(north), "North");
+  EXPECT_STREQ(north.child("w:tcPr").child("w:vMerge").attribute("w:val").value(), "restart");
+  ASSERT_TRUE(below.child("w:tcPr").child("w:vMerge"));
+  EXPECT_STREQ(below.child("w:tcPr").child("w:vMerge").attribute("w:val").value(), "");
+  EXPECT_EQ(TextOf(below), "");
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "merged.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
+  const size_t first = rtf.find("\\clvmgf");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(rtf.find("\\clvmrg", first), std::string::npos);
+
+  Recording<PdfToHtmlConverterBase> html;
+  html.AddSourceFile(dir / "merged.pdf");
+  html.SetOutputDirectory(dir.path());
+  html.SetOverwriteMode(1);
+  html.Convert();
+  ASSERT_EQ(html.Status(), StatusCode::Success);
+  const std::string page = ReadFile(html.Path());
+  const size_t merged = page.find("<td rowspan=\"2\"");
+  ASSERT_NE(merged, std::string::npos) << page;
+  EXPECT_LT(page.find("North", merged), page.find("</td>", merged));
+  // The last row has only the two cells beside the merged one.
+  const std::string lastRow = page.substr(page.rfind("<tr>"));
+  size_t lastRowCells = 0;
+  for (size_t at = lastRow.find("<td"); at != std::string::npos; at = lastRow.find("<td", at + 1))
+    ++lastRowCells;
+  EXPECT_EQ(lastRowCells, 2u);
+}
+
 TEST(PageEnds, SidewaysTextOnAnUprightPageIsTurned) {
   TempDir dir;
   testsupport::PdfBuilder pdf;

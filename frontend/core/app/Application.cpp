@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <unistd.h>
+
 #include <thread>
 
 #include "config/AppConfig.h"
@@ -7,9 +9,11 @@
 #include "package/MonitorPsThread.h"
 #include "package/Solid.h"
 #include "platform/NamedMutex.h"
+#include "platform/SocketOwner.h"
 #include "protocol/Contract.h"
 #include "protocol/SoapFunc.h"
 #include "tasks/AsyncTask.h"
+#include "tasks/TaskMessages.h"
 
 namespace texavo {
 
@@ -46,6 +50,10 @@ bool Application::WaitForService(std::chrono::milliseconds unpackLimit) {
     }
   }
   CSoapFunc::SetPort(config.port);  // the unpacked package's port is known now
+  const long portOwner = platform::TcpListenerOwner(config.port);
+  if (portOwner >= 0 && portOwner != static_cast<long>(::getuid())) {
+    ShowMessage(FormatTaskMessage({TaskMessageId::kOtherUsersPort, {}, config.port}));
+  }
   StartSupervision();
   // The server binds its port a moment after it starts; waiting here spares
   // the first calls their retries.
@@ -54,6 +62,9 @@ bool Application::WaitForService(std::chrono::milliseconds unpackLimit) {
 }
 
 void Application::StartSupervision() {
+  // When a program of another user holds the configured port, the server
+  // serves on a free port of its own and records it in the runtime folder.
+  CSoapFunc::UseRecordedPort(true);
   if (monitor_) return;
   monitor_ = std::make_unique<CMonitorPsThread>();
   monitor_->Start();

@@ -1,5 +1,6 @@
 #include "tasks/AsyncTask.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "ServerWindow.h"
@@ -7,6 +8,7 @@
 #include "config/AppConfig.h"
 #include "config/Log.h"
 #include "config/MainWindowLink.h"
+#include "tasks/WorkingCopies.h"
 
 namespace texavo {
 
@@ -23,7 +25,10 @@ CAsyncTask& CAsyncTask::Instance() {
   return engine;
 }
 
-CAsyncTask::CAsyncTask() : process_(MakeServerWindowProcess()) {}
+CAsyncTask::CAsyncTask() : process_(MakeServerWindowProcess()) {
+  // Copies of sources that a killed front end left beside them.
+  WorkingCopies::RemoveLeftovers();
+}
 
 CAsyncTask::~CAsyncTask() {
   stopping_ = true;
@@ -80,6 +85,9 @@ bool CAsyncTask::RemoveTask(const std::string& path) {
     if ((*it)->item.filePath == path) {
       list_.erase(it);
       --count;
+      const bool runEnds = std::none_of(
+          list_.begin(), list_.end(), [](const Task* task) { return task->kind == kTaskConvert; });
+      if (runEnds) planned_.clear();
       return true;
     }
   }
@@ -149,6 +157,16 @@ std::shared_ptr<ServerProcess> CAsyncTask::Process() {
 void CAsyncTask::SetTiming(const SolidTiming& timing) {
   std::lock_guard<std::mutex> lock(lock_);
   timing_ = timing;
+}
+
+std::set<std::string> CAsyncTask::PlannedOutputs() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return planned_;
+}
+
+void CAsyncTask::PlanOutput(const std::string& path) {
+  std::lock_guard<std::mutex> lock(lock_);
+  planned_.insert(path);
 }
 
 SolidTiming CAsyncTask::Timing() {

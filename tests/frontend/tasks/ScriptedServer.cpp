@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "FreePort.h"
+#include "TestSupport.h"
 #include "protocol/Base64.h"
 #include "protocol/ServiceNamespaces.h"
 #include "soapH.h"
@@ -26,6 +29,23 @@ int BoundPort(int fd) {
 }
 
 char* Copy(soap* ctx, const std::string& text) { return soap_strdup(ctx, text.c_str()); }
+
+// What the real server would write for request.
+void WriteOutput(const protocol::ConversionRequest& request) {
+  static const std::map<int, const char*> kExtensions = {{0, ".rtf"}, {1, ".docx"}, {5, ".xlsx"},
+                                                         {6, ".xml"}, {8, ".pptx"}, {11, ".pdf"}};
+  std::string title = request.filePath.substr(request.filePath.find_last_of('/') + 1);
+  title = title.substr(0, title.rfind('.'));
+  std::string folder = request.outPath;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (request.docType == 4) {
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    std::filesystem::create_directories(folder + title);
+    WriteFile(folder + title + "/" + title + "_1.png");
+  } else if (const auto found = kExtensions.find(request.docType); found != kExtensions.end()) {
+    WriteFile(folder + title + found->second);
+  }
+}
 
 }  // namespace
 
@@ -70,6 +90,13 @@ void ScriptedServer::Serve() {
 
 void ScriptedServer::SetScript(Script script) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // A new script between jobs starts from an idle server; one given during a
+  // job goes on with it.
+  if (betweenJobs_) {
+    lastStatus_ = protocol::StatusResponse();
+    lastStatus_.jobStatus = script.orphanedJob ? 1 : -1;
+    lastStatus_.errorCode = script.orphanedJob ? 301 : 0;
+  }
   script_ = std::move(script);
   convertRequests_.clear();
   pageRequests_.clear();
@@ -112,17 +139,25 @@ bool ScriptedServer::OnStartConvert(const char* cReq) {
   protocol::ConversionRequest request;
   protocol::ReadBody(protocol::DecodeBase64(cReq ? cReq : ""), &request);
   convertRequests_.push_back(request);
+  betweenJobs_ = false;
+  if (script_.writesOutput) WriteOutput(request);
   return true;
 }
 
 std::string ScriptedServer::OnGetConvertStatus() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!script_.rawStatus.empty()) return script_.rawStatus;
+  if (betweenJobs_) return protocol::EncodeBase64(protocol::WriteBody(lastStatus_), true);
   protocol::StatusResponse answer;
+  const bool last = script_.statuses.size() <= 1;
   if (!script_.statuses.empty()) {
     answer = script_.statuses.front();
-    if (script_.statuses.size() > 1) script_.statuses.pop_front();
+    if (!last) script_.statuses.pop_front();
   }
+  lastStatus_ = answer;
+  // The last scripted answer ends the job when it says so (or the server
+  // lost it).
+  betweenJobs_ = last && (answer.jobStatus == 2 || answer.jobStatus == -1);
   return protocol::EncodeBase64(protocol::WriteBody(answer), true);
 }
 

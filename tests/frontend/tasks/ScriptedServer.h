@@ -20,6 +20,14 @@ struct Script {
   bool refuseConvert = false;  // startConvert answers with a fault
   std::string rawStatus;       // when set, sent as the status answer as it is
   std::string rawPageCount;    // when set, sent as the page-count answer as it is
+  // Between jobs (before the first startConvert, and after a status that
+  // ended a job) the status repeats the last one without taking from the
+  // queue, as a real server's does; at first an idle server's, or with
+  // orphanedJob one that still converts a job nobody waits for.
+  bool orphanedJob = false;
+  // startConvert makes the output the real server would name (an image
+  // folder with one page for docType 4), so that a scripted success has one.
+  bool writesOutput = true;
 };
 
 class ScriptedServer {
@@ -49,6 +57,8 @@ class ScriptedServer {
   std::vector<protocol::ConversionRequest> convertRequests_;
   std::vector<protocol::FileRequest> pageRequests_;
   int convertCalls_ = 0;
+  bool betweenJobs_ = true;
+  protocol::StatusResponse lastStatus_;
   std::atomic<bool> stop_{false};
   int port_ = 0;
   void* soap_ = nullptr;

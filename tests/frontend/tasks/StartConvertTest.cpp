@@ -1,5 +1,8 @@
 // The conversion driver against the scripted server.
+#include <atomic>
 #include <filesystem>
+
+#include "platform/ExclusiveLock.h"
 
 #include "EngineFixture.h"
 
@@ -29,7 +32,7 @@ TEST_F(StartConvertTest, StatusSequencesEndInTheirStates) {
        0,
        {1, 40},
        0},
-      {"disk full", kModeWord, {Status(7, 2, 0)}, TaskDiskFull, 0, {1}, 1},
+      {"disk full", kModeWord, {Status(7, 2, 0)}, TaskDiskFull, 7, {1}, 1},
       {"other failure", kModeWord, {Status(12, 2, 0)}, TaskFailed, 12, {1}, 1},
       {"page range rejected", kModeWord, {Status(8, 2, 0)}, TaskFailed, 8, {1}, 1},
       {"10 goes on",
@@ -146,6 +149,7 @@ TEST_F(StartConvertTest, NumberedCopyIsSentAndRemovedWhateverTheOutcome) {
   for (const auto& status : {Status(0, 2, 100), Status(12, 2, 0)}) {
     Script script;
     script.statuses = {status};
+    script.writesOutput = false;
     server_->SetScript(script);
     const FileItem item = PdfItem(dir, "a.pdf", kModeWord, kFormatDocx);
     WriteFile(dir + "/a.docx", "earlier output");
@@ -201,6 +205,7 @@ TEST_F(StartConvertTest, ExtractionWithoutOutputFolderHasNoImages) {
   const std::string dir = NewFolder("convert-noimages");
   Script script;
   script.statuses = {Status(0, 2, 100)};
+  script.writesOutput = false;
   server_->SetScript(script);
   const Outcome outcome =
       Run(kTaskConvert, PdfItem(dir, "plain.pdf", kModeExtractImages, kFormatPng));
@@ -243,7 +248,9 @@ TEST_F(StartConvertTest, NoServerAtAllEndsServiceDown) {
   EXPECT_EQ(process_->terminated, 0);
 }
 
-TEST_F(StartConvertTest, CancelDuringPollingEndsCancelled) {
+// A cancel reaches the server by ending it, and what the job wrote under its
+// final name goes.
+TEST_F(StartConvertTest, CancelDuringPollingEndsTheServersJobAndItsOutput) {
   const std::string dir = NewFolder("convert-cancel");
   Script script;
   script.statuses = {Status(301, 1, 10)};
@@ -255,6 +262,108 @@ TEST_F(StartConvertTest, CancelDuringPollingEndsCancelled) {
     }
   };
   EXPECT_EQ(Run(kTaskConvert, item).state, TaskCancelled);
+  EXPECT_EQ(process_->terminated, 1);
+  EXPECT_FALSE(Exists(dir + "/a.docx"));  // the scripted server wrote it at the start
+}
+
+TEST_F(StartConvertTest, AJobNobodyWaitsForIsEndedBeforeOursIsSent) {
+  const std::string dir = NewFolder("convert-orphan");
+  Script script;
+  script.orphanedJob = true;
+  script.statuses = {Status(0, 2, 100)};
+  server_->SetScript(script);
+  EXPECT_EQ(Run(kTaskConvert, PdfItem(dir, "a.pdf", kModeWord, kFormatDocx)).state, TaskSucceeded);
+  EXPECT_EQ(process_->terminated, 1);
+}
+
+TEST_F(StartConvertTest, SuccessWithoutAnOutputOnDiskIsAFailure) {
+  const std::string dir = NewFolder("convert-nooutput");
+  for (const int mode : {kModeWord, kModeImages}) {
+    Script script;
+    script.statuses = {Status(0, 2, 100)};
+    script.writesOutput = false;
+    server_->SetScript(script);
+    const int format = mode == kModeWord ? kFormatDocx : kFormatPng;
+    if (mode == kModeImages) std::filesystem::create_directory(dir + "/a");  // but empty
+    const Outcome outcome = Run(kTaskConvert, PdfItem(dir, "a.pdf", mode, format));
+    EXPECT_EQ(outcome.state, TaskFailed) << mode;
+    EXPECT_EQ(outcome.errorCode, kErrorNoOutput) << mode;
+  }
+}
+
+// Two sources of the same name into one folder in one run get two outputs,
+// image folders too (which are otherwise used again).
+TEST_F(StartConvertTest, SameNamedSourcesOfOneRunGetSeparateOutputs) {
+  const std::string dir = NewFolder("convert-batch");
+  const std::string out = NewFolder("convert-batch-out") + "/";
+  for (const int mode : {kModeImages, kModeWord}) {
+    SCOPED_TRACE(mode);
+    Script script;
+    script.statuses = {Status(0, 2, 100)};
+    server_->SetScript(script);
+    const int format = mode == kModeWord ? kFormatDocx : kFormatPng;
+    std::filesystem::create_directories(dir + "/one");
+    std::filesystem::create_directories(dir + "/two");
+    FileItem first = PdfItem(dir + "/one", "x.pdf", mode, format);
+    FileItem second = PdfItem(dir + "/two", "x.pdf", mode, format);
+    first.outPath = second.outPath = out + std::to_string(mode) + "/";
+    CAsyncTask& engine = CAsyncTask::Instance();
+    // A slow first job keeps the run going while the second is named.
+    ASSERT_TRUE(engine.Start(engine.CreateTask(kTaskConvert, first)));
+    ASSERT_TRUE(engine.Start(engine.CreateTask(kTaskConvert, second)));
+    const Outcome a = window_.WaitFinal(first.filePath);
+    const Outcome b = window_.WaitFinal(second.filePath);
+    const std::string extension = mode == kModeWord ? ".docx" : "";
+    EXPECT_EQ(a.outputPath, first.outPath + "x" + extension);
+    EXPECT_EQ(b.outputPath, first.outPath + "x(1)" + extension);
+    EXPECT_EQ(b.state, TaskSucceeded);
+    EXPECT_FALSE(Exists(dir + "/two/x(1).pdf"));
+  }
+}
+
+TEST_F(StartConvertTest, ImagesThatCannotBeSentAreNamed) {
+  const std::string dir = NewFolder("convert-badimages");
+  server_->SetScript({});
+  FileItem item = PdfItem(dir, "p1.jpg", kModeImagesToPdf, kFormatPdf);
+  const std::string piped = dir + "/a|b.jpg";
+  WriteFile(piped);
+  item.filePaths = {item.filePath, piped};
+  const Outcome outcome = Run(kTaskConvert, item);
+  EXPECT_EQ(outcome.state, TaskFailed);
+  EXPECT_EQ(outcome.errorCode, kErrorImageNameSeparator);
+  EXPECT_EQ(server_->ConvertCalls(), 0);
+}
+
+// Front ends take turns for the server's single job slot: a conversion waits
+// (and says so) while another holds the turn, and cancelling ends the wait.
+TEST_F(StartConvertTest, AConversionWaitsForTheTurnOfAnotherFrontEnd) {
+  const std::string dir = NewFolder("convert-turn");
+  Script script;
+  script.statuses = {Status(0, 2, 100)};
+  server_->SetScript(script);
+  auto held = platform::ExclusiveLock::TryAcquire(kConversionTurnLock);
+  ASSERT_TRUE(held);
+  std::atomic<bool> announced{false};
+  window_.onSend = [&](unsigned message, Task* task) {
+    if (message == WM_TASK_PROGRESS && task->waiting) announced = true;
+  };
+  const FileItem item = PdfItem(dir, "a.pdf", kModeWord, kFormatDocx);
+  CAsyncTask& engine = CAsyncTask::Instance();
+  ASSERT_TRUE(engine.Start(engine.CreateTask(kTaskConvert, item)));
+  for (int i = 0; i < 1000 && !announced; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(announced);
+  EXPECT_EQ(server_->ConvertCalls(), 0);
+  held.reset();
+  EXPECT_EQ(window_.WaitFinal(item.filePath).state, TaskSucceeded);
+
+  held = platform::ExclusiveLock::TryAcquire(kConversionTurnLock);
+  const FileItem other = PdfItem(dir, "b.pdf", kModeWord, kFormatDocx);
+  window_.onSend = [&](unsigned message, Task* task) {
+    if (message == WM_TASK_PROGRESS && task->waiting) engine.Cancel(other.filePath);
+  };
+  EXPECT_EQ(Run(kTaskConvert, other).state, TaskCancelled);
 }
 
 TEST_F(StartConvertTest, ServerThatStopsAnsweringEndsTheJobOnlyWithASilenceLimit) {

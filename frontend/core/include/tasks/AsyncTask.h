@@ -7,12 +7,17 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "tasks/Task.h"
 #include "tasks/ThreadPool.h"
 
 namespace texavo {
+
+// The cross-process lock (platform::ExclusiveLock) through which the front
+// ends of a user take turns for the server's single job slot.
+constexpr char kConversionTurnLock[] = "LumraOrrenPDF.turn";
 
 // How the engine sees the server process. The default finds the server's
 // window and works on its process; tests put in their own.
@@ -74,6 +79,14 @@ class CAsyncTask {
   void SetTiming(const SolidTiming& timing);
   SolidTiming Timing();
 
+  // Outputs planned by the conversions of the current run (the conversions
+  // started while others still ran): a later file of the same name gets a
+  // numbered output even where the earlier output is not on disk yet or is
+  // an image folder that would be used again. Forgotten when the last
+  // conversion of the run leaves the list.
+  std::set<std::string> PlannedOutputs();
+  void PlanOutput(const std::string& path);
+
   std::atomic<int> count{0};
 
   ~CAsyncTask();
@@ -86,6 +99,7 @@ class CAsyncTask {
   void CheckServerMemory(Task* task);
 
   std::list<Task*> list_;
+  std::set<std::string> planned_;
   std::mutex lock_;
   std::atomic<bool> stopping_{false};
   std::shared_ptr<ServerProcess> process_;

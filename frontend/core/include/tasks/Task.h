@@ -31,6 +31,15 @@ constexpr int kErrorNoOutputName = -2;
 // errorCode of a conversion whose server stopped answering status polls for
 // longer than SolidTiming::silentLimitMs.
 constexpr int kErrorServerSilent = -3;
+// errorCode of a task whose source (Task::failedPath) the user cannot read.
+constexpr int kErrorSourceUnreadable = -4;
+// errorCode of an images-to-PDF task with an image (Task::failedPath) that
+// cannot be read, or whose name holds the request's list separator "|".
+constexpr int kErrorImageUnreadable = -5;
+constexpr int kErrorImageNameSeparator = -6;
+// errorCode of a conversion that the server reported done without an output
+// on disk.
+constexpr int kErrorNoOutput = -7;
 
 struct FileItem {
   std::string fileName;  // file name part of filePath, shown in the list
@@ -58,10 +67,14 @@ struct Task {
   std::string ansiPassword;  // UTF-8; empty after the user declined
   int errorCode = 0;
   std::string missingName;
+  std::string failedPath;  // the file a failure is about (kErrorImageUnreadable ...)
   std::string outputPath;  // output file, or for image output the output folder
   int state = TaskFailed;
   int progress = 0;
   std::atomic<int> cancelled{0};  // written by any thread, read by the worker
+  // Set while a conversion waits for another one (of this or another front
+  // end) to end; announced with WM_TASK_PROGRESS.
+  bool waiting = false;
 };
 
 // True for the two states after which the same task goes on.

@@ -1,4 +1,4 @@
-#include "PeerCheck.h"
+#include "platform/SocketOwner.h"
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+namespace platform {
 namespace {
 
 std::string ReadAll(const char* path) {
@@ -54,11 +56,13 @@ void Scan(const std::string& listing, const std::string& local, const std::strin
   }
 }
 
-// Asks the kernel for the one socket with exactly these ends (sock_diag):
-// constant time, where the listings grow with every connection in TIME_WAIT.
-// -1 when the socket is not found or the interface is unavailable.
-long PeerUidBySockDiag(int family, unsigned long peerIp, int peerPort, unsigned long serverIp,
-                       int serverPort) {
+// Asks the kernel for the one socket of `family` whose local end is
+// source/sourcePort and remote end destination/destinationPort (addresses as
+// the four network-order words of inet_diag_sockid): constant time, where the
+// listings grow with every connection in TIME_WAIT. -1 when the socket is not
+// found or the interface is unavailable.
+long SocketUidBySockDiag(int family, const uint32_t (&source)[4], int sourcePort,
+                         const uint32_t (&destination)[4], int destinationPort) {
   const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return -1;
   struct {
@@ -72,18 +76,12 @@ long PeerUidBySockDiag(int family, unsigned long peerIp, int peerPort, unsigned 
   message.request.sdiag_protocol = IPPROTO_TCP;
   message.request.idiag_states = ~0u;
   inet_diag_sockid& id = message.request.id;
-  id.idiag_sport = htons(static_cast<uint16_t>(peerPort));
-  id.idiag_dport = htons(static_cast<uint16_t>(serverPort));
-  auto put = [family](uint32_t* words, unsigned long ip) {
-    if (family == AF_INET) {
-      words[0] = htonl(static_cast<uint32_t>(ip));
-    } else {  // IPv4-mapped IPv6
-      words[2] = htonl(0x0000FFFFu);
-      words[3] = htonl(static_cast<uint32_t>(ip));
-    }
-  };
-  put(id.idiag_src, peerIp);
-  put(id.idiag_dst, serverIp);
+  id.idiag_sport = htons(static_cast<uint16_t>(sourcePort));
+  id.idiag_dport = htons(static_cast<uint16_t>(destinationPort));
+  for (int i = 0; i < 4; ++i) {
+    id.idiag_src[i] = source[i];
+    id.idiag_dst[i] = destination[i];
+  }
   id.idiag_if = 0;
   id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
   id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
@@ -106,6 +104,34 @@ long PeerUidBySockDiag(int family, unsigned long peerIp, int peerPort, unsigned 
   return uid;
 }
 
+// An IPv4 address (host order) as inet_diag_sockid words for family: plain,
+// or IPv4-mapped IPv6.
+void PutIpv4(int family, unsigned long ip, uint32_t (&words)[4]) {
+  if (family == AF_INET) {
+    words[0] = htonl(static_cast<uint32_t>(ip));
+  } else {
+    words[2] = htonl(0x0000FFFFu);
+    words[3] = htonl(static_cast<uint32_t>(ip));
+  }
+}
+
+// The words and port of a socket address.
+bool AddressWords(const sockaddr_storage& address, uint32_t (&words)[4], int* port) {
+  if (address.ss_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    words[0] = in.sin_addr.s_addr;
+    *port = ntohs(in.sin_port);
+    return true;
+  }
+  if (address.ss_family == AF_INET6) {
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    std::memcpy(words, &in6.sin6_addr, sizeof words);
+    *port = ntohs(in6.sin6_port);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 long PeerUidFromListings(const std::string& tcp, const std::string& tcp6, unsigned long peerIp,
@@ -119,9 +145,61 @@ long PeerUidFromListings(const std::string& tcp, const std::string& tcp6, unsign
 
 long PeerUid(unsigned long peerIp, int peerPort, unsigned long serverIp, int serverPort) {
   for (const int family : {AF_INET, AF_INET6}) {
-    const long uid = PeerUidBySockDiag(family, peerIp, peerPort, serverIp, serverPort);
+    uint32_t peer[4] = {};
+    uint32_t server[4] = {};
+    PutIpv4(family, peerIp, peer);
+    PutIpv4(family, serverIp, server);
+    const long uid = SocketUidBySockDiag(family, peer, peerPort, server, serverPort);
     if (uid >= 0) return uid;
   }
   return PeerUidFromListings(ReadAll("/proc/net/tcp"), ReadAll("/proc/net/tcp6"), peerIp, peerPort,
                              serverIp, serverPort);
 }
+
+long TcpPeerOwner(int fd) {
+  sockaddr_storage local{};
+  sockaddr_storage remote{};
+  socklen_t localSize = sizeof local;
+  socklen_t remoteSize = sizeof remote;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+      getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) != 0 ||
+      local.ss_family != remote.ss_family) {
+    return -1;
+  }
+  uint32_t ours[4] = {};
+  uint32_t theirs[4] = {};
+  int ourPort = 0;
+  int theirPort = 0;
+  if (!AddressWords(local, ours, &ourPort) || !AddressWords(remote, theirs, &theirPort)) return -1;
+  // The other end's socket has their address as its local one.
+  const long uid = SocketUidBySockDiag(local.ss_family, theirs, theirPort, ours, ourPort);
+  if (uid >= 0 || local.ss_family != AF_INET) return uid;
+  return PeerUidFromListings(ReadAll("/proc/net/tcp"), "", ntohl(theirs[0]), theirPort,
+                             ntohl(ours[0]), ourPort);
+}
+
+long TcpListenerOwner(int port) {
+  // Few sockets listen: the listings are cheap to read. Lines read
+  // "sl: local remote st ... uid"; state 0A is LISTEN.
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", port & 0xFFFF);
+  for (const char* listing : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lines(ReadAll(listing));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits;
+      long uid = -1;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) {
+        continue;
+      }
+      if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, suffix) == 0) {
+        return uid;
+      }
+    }
+  }
+  return -1;
+}
+
+}  // namespace platform
