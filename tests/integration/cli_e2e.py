@@ -364,7 +364,7 @@ class CliEndToEnd(unittest.TestCase):
     def test_killed_server_fails_its_job_and_the_next_job_succeeds(self):
         inst = self.inst
         big = os.path.join(inst.files, "big.pdf")
-        make_pdf(big, 400, lines_per_page=30)
+        make_pdf(big, 150, lines_per_page=30)
         small = os.path.join(inst.files, "small.pdf")
         make_pdf(small, 2)
         proc = subprocess.Popen([inst.cli, "--mode", "images", "--format", "bmp", big, small],
@@ -435,7 +435,8 @@ class CliEndToEnd(unittest.TestCase):
     def test_two_front_ends_at_once_each_get_their_own_result(self):
         inst = self.inst
         long_pdf = os.path.join(inst.files, "long.pdf")
-        make_pdf(long_pdf, 60, lines_per_page=30)
+        pages = 60  # long enough to be still running when the second one starts
+        make_pdf(long_pdf, pages, lines_per_page=30)
         small = os.path.join(inst.files, "small.pdf")
         make_pdf(small, 2)
         first, lines = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
@@ -448,12 +449,12 @@ class CliEndToEnd(unittest.TestCase):
                          ["OK   %s -> %s" % (small, os.path.join(inst.files, "small.docx"))])
         self.assertTrue(os.path.getsize(os.path.join(inst.files, "small.docx")) > 0)
         self.assertEqual(first.returncode, 0, err)
-        self.assertEqual(len(os.listdir(os.path.join(inst.files, "long"))), 60)
+        self.assertEqual(len(os.listdir(os.path.join(inst.files, "long"))), pages)
 
     def test_ctrl_c_ends_the_job_on_the_server_and_leaves_no_output(self):
         inst = self.inst
         long_pdf = os.path.join(inst.files, "long.pdf")
-        make_pdf(long_pdf, 60, lines_per_page=30)
+        make_pdf(long_pdf, 40, lines_per_page=30)
         proc, _ = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
         proc.send_signal(signal.SIGINT)
         out, err = proc.communicate(timeout=60)
