@@ -18,27 +18,22 @@ constexpr const char* kCaller = "PdfToPowerPointConverterBase::Convert";
 }
 
 ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
-  ReportProgress(kPhaseLoading, 0);
-  detail::OpenedSource source = detail::OpenSource(kCaller, job.source, job.password, job.range);
-  if (source.status != 0) return ConversionResult(source.status, {});
-  ReportProgress(kPhaseLoading, 100);
-
-  int status = 0;
-  std::string target;
-  const std::unique_ptr<OutputFile> out = detail::OpenTarget(
-      kCaller, job.source, job.folder, job.targetFile, job.overwrite, ".pptx", &target, &status);
-  if (!out) return ConversionResult(status, {});
+  detail::SourceAndTarget opened = detail::OpenSourceAndTarget(
+      kCaller, job, ".pptx", [this](const char* phase, int done) { ReportProgress(phase, done); });
+  if (opened.status != 0) return ConversionResult(opened.status, {});
+  OutputFile& out = *opened.out;
+  const std::string& target = opened.target;
 
   Slides::PresentationWriter writer(detail::SourceTitle(job.source));
-  detail::FzDocument& doc = *source.document;
+  detail::FzDocument& doc = *opened.source.document;
   // Turned text stays in the background picture, where it keeps its angle.
   Model::ExtractOptions extract;
   extract.uprightTextOnly = true;
   // Labels of figures stay text boxes over the figures' pictures.
   Layout::AnalyseOptions analyse;
   analyse.figureText = true;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract, analyse);
-  const int total = static_cast<int>(source.pages.size());
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), opened.source.pages, extract, analyse);
+  const int total = static_cast<int>(opened.source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   Layout::PageLayout layout;
   Model::Page page;
@@ -57,7 +52,7 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
       ReportWarning("page " + std::to_string(page.number) + ": " + e.what());
       drawing.reset();
     }
-    status = writer.AddSlide(layout, page, drawing ? &*drawing : nullptr);
+    const int status = writer.AddSlide(layout, page, drawing ? &*drawing : nullptr);
     if (status != 0) {
       WriteLog(std::string(kCaller) + ": cannot store the slide of page " +
                std::to_string(page.number));
@@ -67,9 +62,9 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
   }
   if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   ReportProgress(kPhaseWriting, 0);
-  status = detail::WriteTarget(kCaller, *out, target,
-                               [&](const std::string& path) { return writer.Finish(path); });
-  if (status != 0) return ConversionResult(status, {});
+  const int written = detail::WriteTarget(
+      kCaller, out, target, [&](const std::string& path) { return writer.Finish(path); });
+  if (written != 0) return ConversionResult(written, {});
   ReportProgress(kPhaseWriting, 100);
   return ConversionResult(StatusCode::Success, {target});
 }
