@@ -326,6 +326,45 @@ TEST(PowerPointConverter, TablesTakeTheFindersEdgesAndHeadingRow) {
   EXPECT_TRUE(HasTextBox(slide, "A note standing in a box of its own."));
 }
 
+// Text a line sets far apart (a number in a circle, then its heading) stays
+// one box and keeps its place through a tab stop where the page put it;
+// words spaced as words keep their blanks.
+TEST(PowerPointConverter, TextSetApartInALineKeepsItsPlace) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  pdf.AddPage(720, 540)
+      .Text(testsupport::kHelveticaBold, 18, 100, 100, "1")
+      .Text(testsupport::kHelveticaBold, 22, 135, 100, "Lorem ipsum")
+      .Text(testsupport::kHelveticaBold, 18, 100, 200, "2.4")
+      .Text(testsupport::kHelvetica, 14, 160, 200, "Dolor sit amet")
+      .Text(testsupport::kHelvetica, 14, 100, 300, "Consectetur adipiscing elit");
+  pdf.Save(dir / "apart.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "apart.pdf");
+
+  struct Case {
+    const char* text;
+    double x;
+    double tab;  // where the tab stop stands in the box, 0 for none
+  };
+  for (const Case& c : {Case{"1\tLorem ipsum", 100, 35}, Case{"2.4\tDolor sit amet", 100, 60},
+                        Case{"Consectetur adipiscing elit", 100, 0}}) {
+    SCOPED_TRACE(c.text);
+    pugi::xml_node box;
+    for (pugi::xpath_node sp : slide.select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+      if (TextOf(sp.node()) == c.text) box = sp.node();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(BoxOf(box).x, c.x, 1);
+    const auto stops = box.select_nodes(".//a:tabLst/a:tab");
+    if (c.tab == 0) {
+      EXPECT_TRUE(stops.empty());
+      continue;
+    }
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NEAR(Points(stops.first().node().attribute("pos")), c.tab, 1);
+  }
+}
+
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
   TestDir dir;
   testsupport::WriteTextPdf(dir / "text.pdf", 3);

@@ -83,6 +83,14 @@ struct ListInfo {
   float markerX = 0;      // where the marker stands, relative to the region
 };
 
+// Text of a line that stood far to the right of what came before it (a
+// number set apart from its heading), from (run, offset) on, at page x.
+struct LineGap {
+  size_t run = 0;
+  size_t offset = 0;
+  float x = 0;
+};
+
 // One line of the source within a paragraph: where its text begins in the
 // runs and where it stood, so a writer can keep the page's line breaks.
 struct SourceLine {
@@ -91,6 +99,10 @@ struct SourceLine {
   std::string ending;  // what joining took off the line before: a split word's hyphen
   Rect box;
   float baseline = 0;
+  std::vector<LineGap> gaps;  // left to right; the blanks before each are still in the runs
+
+  // For runs inserted before the paragraph's runs: `by` more.
+  void ShiftRuns(size_t by);
 };
 
 struct Paragraph {

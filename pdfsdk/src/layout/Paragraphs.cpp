@@ -76,6 +76,10 @@ std::string JoinTaking(std::string& text, char32_t first) {
   return old.substr(k - start);
 }
 
+// A gap inside a line wider than this many ems (and than three word gaps)
+// sets text apart rather than separating words.
+constexpr float kWideGapEm = 0.8f;
+
 bool EndsSentence(char32_t c) {
   return c == U'.' || c == U'!' || c == U'?' || c == U':' || c == U';' || c == 0x3002 ||
          c == 0xFF01 || c == 0xFF1F;
@@ -100,6 +104,26 @@ struct Builder {
     }
     if (p.runs.empty() || !(p.runs.back().style == style)) p.runs.push_back({style, {}});
     AppendUtf8(p.runs.back().text, c.code);
+  }
+
+  // The characters of line from index `from` on, noting where the line set
+  // text far apart (wider than its own word spacing stretches).
+  void AppendLine(Paragraph& p, const Line& line, size_t from) const {
+    const LChar* last = nullptr;  // the last visible character
+    for (size_t k = from; k < line.chars.size(); ++k) {
+      const LChar& c = line.chars[k];
+      Append(p, c);
+      if (IsSpace(c.code)) continue;
+      const float em = last != nullptr ? std::max(c.size, last->size) : 0;
+      if (last != nullptr && !(c.mono && last->mono) &&
+          c.box.x0 - last->box.x1 > std::max(kWideGapEm, 3 * line.wordGap) * em) {
+        std::string bytes;
+        AppendUtf8(bytes, c.code);
+        p.lines.back().gaps.push_back(
+            {p.runs.size() - 1, p.runs.back().text.size() - bytes.size(), c.box.x0});
+      }
+      last = &c;
+    }
   }
 
   void JoinLine(Paragraph& p, const Line& next) const {
@@ -157,12 +181,11 @@ Paragraph Finish(Builder& b) {
   Paragraph p;
   const auto& ls = b.lines;
   for (const Line* l : ls) p.box.Include(l->box);
-  p.lines.push_back({0, 0, {}, ls.front()->box, ls.front()->baseline});
+  p.lines.push_back({0, 0, {}, ls.front()->box, ls.front()->baseline, {}});
   // Runs.
   for (size_t i = 0; i < ls.size(); ++i) {
     if (i > 0) b.JoinLine(p, *ls[i]);
-    const auto& chars = ls[i]->chars;
-    for (size_t k = (i == 0 ? b.markerChars : 0); k < chars.size(); ++k) b.Append(p, chars[k]);
+    b.AppendLine(p, *ls[i], i == 0 ? b.markerChars : 0);
   }
   while (!p.runs.empty() && p.runs.back().text.empty()) p.runs.pop_back();
   p.list = b.list;
@@ -435,10 +458,20 @@ void ContinueParagraph(Paragraph& p, const Paragraph& next) {
       line.offset += moved[line.run].second;
       line.run = moved[line.run].first;
     }
+    for (LineGap& gap : line.gaps) {
+      if (gap.run >= moved.size()) continue;
+      gap.offset += moved[gap.run].second;
+      gap.run = moved[gap.run].first;
+    }
     if (i == 0) line.ending = removed;
     p.lines.push_back(std::move(line));
   }
   p.openEnd = next.openEnd;
+}
+
+void SourceLine::ShiftRuns(size_t by) {
+  run += by;
+  for (LineGap& gap : gaps) gap.run += by;
 }
 
 std::string Paragraph::Text() const {

@@ -58,9 +58,16 @@ void MarkField(Paragraph& p, size_t begin, size_t end, RunField field) {
   std::vector<size_t> starts;  // text offset of each run
   size_t at = 0;
   for (const Run& run : p.runs) starts.push_back(at), at += run.text.size();
+  auto textAt = [&](size_t run, size_t offset) {
+    return run < starts.size() ? starts[run] + offset : at;
+  };
   std::vector<size_t> lineAt;
-  for (const SourceLine& line : p.lines)
-    lineAt.push_back(line.run < starts.size() ? starts[line.run] + line.offset : at);
+  std::vector<std::vector<size_t>> gapsAt;
+  for (const SourceLine& line : p.lines) {
+    lineAt.push_back(textAt(line.run, line.offset));
+    gapsAt.emplace_back();
+    for (const LineGap& gap : line.gaps) gapsAt.back().push_back(textAt(gap.run, gap.offset));
+  }
   std::vector<Run> out;
   for (size_t i = 0; i < p.runs.size(); ++i) {
     Run& run = p.runs[i];
@@ -78,12 +85,17 @@ void MarkField(Paragraph& p, size_t begin, size_t end, RunField field) {
     if (b < run.text.size()) out.push_back({run.style, run.text.substr(b), RunField::None});
   }
   p.runs = std::move(out);
-  for (size_t k = 0; k < p.lines.size(); ++k) {
-    size_t run = 0, offset = lineAt[k];
+  auto place = [&](size_t offset, size_t& runOut, size_t& offsetOut) {
+    size_t run = 0;
     while (run + 1 < p.runs.size() && offset >= p.runs[run].text.size())
       offset -= p.runs[run++].text.size();
-    p.lines[k].run = run;
-    p.lines[k].offset = offset;
+    runOut = run;
+    offsetOut = offset;
+  };
+  for (size_t k = 0; k < p.lines.size(); ++k) {
+    place(lineAt[k], p.lines[k].run, p.lines[k].offset);
+    for (size_t g = 0; g < p.lines[k].gaps.size(); ++g)
+      place(gapsAt[k][g], p.lines[k].gaps[g].run, p.lines[k].gaps[g].offset);
   }
 }
 
@@ -208,7 +220,7 @@ std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, c
         if (stop.align != TabAlign::Left || stop.position > size) {
           joined.tabs.push_back(stop);
           joined.runs.insert(joined.runs.begin(), Run{joined.runs.front().style, "\t"});
-          for (SourceLine& line : joined.lines) ++line.run;
+          for (SourceLine& line : joined.lines) line.ShiftRuns(1);
         }
         continue;
       }
@@ -217,7 +229,7 @@ std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, c
       const size_t shift = joined.runs.size();
       for (const Run& run : row[k]->runs) joined.runs.push_back(run);
       for (SourceLine line : row[k]->lines) {
-        line.run += shift;
+        line.ShiftRuns(shift);
         joined.lines.push_back(std::move(line));
       }
       joined.box.Include(box);

@@ -35,17 +35,13 @@ void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at) {
       Add(rpr, script).append_attribute("typeface") = family.c_str();
 }
 
-void AddRun(xml_node para, const TextStyle& s, const std::string& raw, const Placement& at) {
-  const std::string text = Word::CleanText(raw);
-  if (text.empty()) return;
-  xml_node r = Add(para, "a:r");
-  RunProperties(Add(r, "a:rPr"), s, at);
-  Add(r, "a:t").text().set(text.c_str());
-}
-
-void AddBreak(xml_node para, const TextStyle& s, const Placement& at) {
-  RunProperties(Add(Add(para, "a:br"), "a:rPr"), s, at);
-}
+// What a stretch of source lines becomes in a text paragraph, in order.
+struct Piece {
+  enum Kind : std::uint8_t { Text, Tab, Break };
+  Kind kind = Text;
+  const TextStyle* style = nullptr;
+  std::string text;
+};
 
 // The end of what a line holds, before the break: the blank the join put
 // there goes, a split word's hyphen comes back.
@@ -55,35 +51,113 @@ std::string LineEnd(std::string piece, const std::string& ending) {
   return piece + ending;
 }
 
-// Runs of p from line `first` up to line `last` (exclusive), with a break
-// where each line in between begins.
-void AddLines(xml_node para, const Paragraph& p, std::size_t first, std::size_t last,
-              const Placement& at) {
+// A place in the runs where a line begins (a break) or text stood apart (a
+// tab), in text order.
+struct Cut {
+  std::size_t run = 0, offset = 0;
+  Piece::Kind kind = Piece::Break;
+  std::string ending;
+};
+
+// Pieces of p from line `first` up to line `last` (exclusive): a break where
+// each line in between begins, a tab before text the page set apart when
+// `tabs` (the blanks before it go).
+std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t last, bool tabs) {
+  std::vector<Cut> cuts;
+  for (std::size_t i = first; i < last; ++i) {
+    const SourceLine& line = p.lines[i];
+    if (i > first) cuts.push_back({line.run, line.offset, Piece::Break, line.ending});
+    if (tabs)
+      for (const Layout::LineGap& gap : line.gaps)
+        cuts.push_back({gap.run, gap.offset, Piece::Tab, {}});
+  }
   const std::size_t runs = p.runs.size();
   auto startOf = [&](std::size_t line) {
     if (line >= p.lines.size()) return std::pair<std::size_t, std::size_t>(runs, 0);
     return std::pair<std::size_t, std::size_t>(p.lines[line].run, p.lines[line].offset);
   };
-  std::size_t line = first + 1;  // the next break to place
+  std::vector<Piece> pieces;
+  auto add = [&](Piece::Kind kind, const TextStyle& style, std::string text) {
+    if (kind == Piece::Tab) {
+      // The blanks before the tab go, across runs.
+      while (!pieces.empty() && pieces.back().kind == Piece::Text) {
+        std::string& before = pieces.back().text;
+        while (!before.empty() && before.back() == ' ') before.pop_back();
+        if (!before.empty()) break;
+        pieces.pop_back();
+      }
+    }
+    if (kind == Piece::Text && text.empty()) return;
+    pieces.push_back({kind, &style, std::move(text)});
+  };
+  std::size_t next = 0;  // the next cut to place
   auto [run, offset] = startOf(first);
   const auto stop = startOf(last);
   for (; run < runs && std::make_pair(run, offset) < stop; ++run, offset = 0) {
     const std::string& text = p.runs[run].text;
     const TextStyle& style = p.runs[run].style;
-    std::size_t end = run == stop.first ? std::min(stop.second, text.size()) : text.size();
-    while (line < last && p.lines[line].run == run && p.lines[line].offset <= end) {
-      const SourceLine& next = p.lines[line];
-      const std::size_t cut = std::max(offset, std::min(next.offset, text.size()));
-      AddRun(para, style, LineEnd(text.substr(offset, cut - offset), next.ending), at);
-      AddBreak(para, style, at);
+    const std::size_t end = run == stop.first ? std::min(stop.second, text.size()) : text.size();
+    for (; next < cuts.size() &&
+           (cuts[next].run < run || (cuts[next].run == run && cuts[next].offset <= end));
+         ++next) {
+      const Cut& c = cuts[next];
+      const std::size_t cut =
+          c.run < run ? offset : std::max(offset, std::min(c.offset, text.size()));
+      std::string piece = text.substr(offset, cut - offset);
+      if (c.kind == Piece::Break) {
+        add(Piece::Text, style, LineEnd(std::move(piece), c.ending));
+        add(Piece::Break, style, {});
+      } else {
+        add(Piece::Text, style, std::move(piece));
+        add(Piece::Tab, style, "\t");
+      }
       offset = cut;
-      ++line;
     }
-    AddRun(para, style, text.substr(offset, end - offset), at);
+    add(Piece::Text, style, text.substr(offset, end - offset));
   }
   // Breaks at run ends that no run followed (lines emptied by the join).
-  for (; line < last; ++line)
-    AddBreak(para, p.runs.empty() ? TextStyle{} : p.runs.back().style, at);
+  static const TextStyle kPlain;
+  for (; next < cuts.size(); ++next)
+    if (cuts[next].kind == Piece::Break)
+      add(Piece::Break, p.runs.empty() ? kPlain : p.runs.back().style, {});
+  return pieces;
+}
+
+// Runs and breaks; text and tabs of one style share a run.
+void AddPieces(xml_node para, const std::vector<Piece>& pieces, const Placement& at) {
+  for (std::size_t i = 0; i < pieces.size();) {
+    const Piece& piece = pieces[i++];
+    if (piece.kind == Piece::Break) {
+      RunProperties(Add(Add(para, "a:br"), "a:rPr"), *piece.style, at);
+      continue;
+    }
+    std::string text = piece.text;
+    for (; i < pieces.size() && pieces[i].kind != Piece::Break && *pieces[i].style == *piece.style;
+         ++i)
+      text += pieces[i].text;
+    text = Word::CleanText(text);
+    if (text.empty()) continue;
+    xml_node r = Add(para, "a:r");
+    RunProperties(Add(r, "a:rPr"), *piece.style, at);
+    Add(r, "a:t").text().set(text.c_str());
+  }
+}
+
+// Where the text after each tab of lines [first, last) stood, from left.
+std::vector<float> TabStops(const Paragraph& p, std::size_t first, std::size_t last, float left) {
+  std::vector<float> stops;
+  for (std::size_t i = first; i < last; ++i)
+    for (const Layout::LineGap& gap : p.lines[i].gaps) stops.push_back(gap.x - left);
+  std::sort(stops.begin(), stops.end());
+  stops.erase(std::unique(stops.begin(), stops.end(), [](float a, float b) { return b - a < 1.f; }),
+              stops.end());
+  return stops;
+}
+
+// Text set apart inside a line keeps its place by a tab to a stop there;
+// centred or right-aligned lines keep their blanks.
+bool KeepsGaps(const Paragraph& p) {
+  return p.align == Layout::Align::Left || p.align == Layout::Align::Justify;
 }
 
 float StepOf(const Paragraph& p) {
@@ -115,10 +189,28 @@ std::string AutoNumberScheme(const Layout::ListInfo& list) {
   return kind + (list.suffix == ")" ? "ParenR" : "Period");
 }
 
+void ListMarker(xml_node ppr, const Paragraph& p, bool list) {
+  if (!list) {
+    Add(ppr, "a:buNone");
+    return;
+  }
+  const TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
+  if (p.list.kind == Layout::ListKind::Number) {
+    xml_node num = Add(ppr, "a:buAutoNum");
+    num.append_attribute("type") = AutoNumberScheme(p.list).c_str();
+    if (p.list.value != 1) num.append_attribute("startAt") = std::clamp(p.list.value, 1, 32767);
+    return;
+  }
+  const std::string marker = Word::PortableMarker(p.list);
+  if (!style.family.empty())
+    Add(ppr, "a:buFont").append_attribute("typeface") = Word::FontFamilyName(style.family).c_str();
+  Add(ppr, "a:buChar").append_attribute("char") = marker.c_str();
+}
+
 // The paragraph's properties: alignment, indents from left (the box's left
-// edge), line step, list marker.
+// edge), line step, list marker, tab stops (from left).
 void ParagraphProperties(xml_node para, const Paragraph& p, float left, bool withMarker,
-                         float spaceBefore, const Placement& at) {
+                         float spaceBefore, const std::vector<float>& stops, const Placement& at) {
   xml_node ppr = Add(para, "a:pPr");
   const bool list = withMarker && p.list.kind != Layout::ListKind::None;
   float marL = 0, indent = 0;
@@ -143,21 +235,14 @@ void ParagraphProperties(xml_node para, const Paragraph& p, float left, bool wit
       std::clamp(Hundredths(at.Len(StepOf(p))), 0, 158400);
   Add(Add(ppr, "a:spcBef"), "a:spcPts").append_attribute("val") =
       std::clamp(Hundredths(at.Len(spaceBefore)), 0, 158400);
-  if (!list) {
-    Add(ppr, "a:buNone");
-    return;
+  ListMarker(ppr, p, list);
+  if (stops.empty()) return;
+  xml_node tabs = Add(ppr, "a:tabLst");
+  for (float stop : stops) {
+    xml_node tab = Add(tabs, "a:tab");
+    tab.append_attribute("pos") = Emu(at.Len(stop));
+    tab.append_attribute("algn") = "l";
   }
-  const TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
-  if (p.list.kind == Layout::ListKind::Number) {
-    xml_node num = Add(ppr, "a:buAutoNum");
-    num.append_attribute("type") = AutoNumberScheme(p.list).c_str();
-    if (p.list.value != 1) num.append_attribute("startAt") = std::clamp(p.list.value, 1, 32767);
-    return;
-  }
-  const std::string marker = Word::PortableMarker(p.list);
-  if (!style.family.empty())
-    Add(ppr, "a:buFont").append_attribute("typeface") = Word::FontFamilyName(style.family).c_str();
-  Add(ppr, "a:buChar").append_attribute("char") = marker.c_str();
 }
 
 // Parts of a paragraph: a line that starts above the one before it, or
@@ -219,8 +304,10 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
     xml_node body = Add(sp, "p:txBody");
     BodyProperties(body, false);
     xml_node para = Add(body, "a:p");
-    ParagraphProperties(para, p, box.x0, first == 0, 0, at);
-    AddLines(para, p, first, last, at);
+    const bool tabs = KeepsGaps(p);
+    ParagraphProperties(para, p, box.x0, first == 0, 0,
+                        tabs ? TabStops(p, first, last, box.x0) : std::vector<float>{}, at);
+    AddPieces(para, PiecesOf(p, first, last, tabs), at);
     EndParagraph(para, p, at);
   }
 }
@@ -243,8 +330,11 @@ void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, cons
     if (previous != nullptr)
       before = p.lines.front().baseline - previous->lines.back().baseline - StepOf(p);
     xml_node para = Add(body, "a:p");
-    ParagraphProperties(para, p, left, true, std::max(0.f, before), at);
-    AddLines(para, p, 0, p.lines.size(), at);
+    const bool tabs = KeepsGaps(p);
+    const std::size_t lines = p.lines.size();
+    ParagraphProperties(para, p, left, true, std::max(0.f, before),
+                        tabs ? TabStops(p, 0, lines, left) : std::vector<float>{}, at);
+    AddPieces(para, PiecesOf(p, 0, lines, tabs), at);
     EndParagraph(para, p, at);
     previous = &p;
   }
