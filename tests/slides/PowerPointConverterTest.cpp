@@ -365,6 +365,32 @@ TEST(PowerPointConverter, TextSetApartInALineKeepsItsPlace) {
   }
 }
 
+// A code listing is one text box where it stood, with its line breaks,
+// leading blanks and blank line.
+TEST(PowerPointConverter, CodeListingKeepsItsLines) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  // Courier 12 is 7.2 points a character; rows 14 points apart, one left blank.
+  pdf.AddPage(720, 540)
+      .Text(testsupport::kTimes, 14, 72, 100, "The function below adds the prices.")
+      .Text(testsupport::kCourier, 12, 72, 130, "def total(items):")
+      .Text(testsupport::kCourier, 12, 100.8, 144, "s = 0")
+      .Text(testsupport::kCourier, 12, 100.8, 158, "return s")
+      .Text(testsupport::kCourier, 12, 72, 186, "x = total(cart)")
+      .Text(testsupport::kTimes, 14, 72, 220, "It returns the total.");
+  pdf.Save(dir / "code.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "code.pdf");
+
+  pugi::xml_node listing;
+  for (pugi::xpath_node sp : slide.select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+    if (TextOf(sp.node()).rfind("def", 0) == 0) listing = sp.node();
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(TextOf(listing), "def total(items):\n    s = 0\n    return s\n\nx = total(cart)");
+  EXPECT_NEAR(BoxOf(listing).x, 72, 1);
+  EXPECT_NEAR(BoxOf(listing).y, 130 - 0.8 * 14, 1.5);  // the first baseline where it was
+}
+
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
   TestDir dir;
   testsupport::WriteTextPdf(dir / "text.pdf", 3);

@@ -106,6 +106,14 @@ Paragraph Build(const Group& g, const Model::Page& page) {
       const int breaks = std::clamp(static_cast<int>(std::lround(gap / step)), 1, 4);
       for (int k = 0; k < breaks; ++k) text.LineEnd();
     }
+    // Where the row begins, for writers that place text where it stood; its
+    // leading blanks stand from the listing's left edge.
+    SourceLine line;
+    if (!p.runs.empty()) line.run = p.runs.size() - 1, line.offset = p.runs.back().text.size();
+    line.baseline = row.front()->baseline;
+    for (const Line* piece : row) line.box.Include(piece->box);
+    line.box.x0 = g.box.x0;
+    p.lines.push_back(std::move(line));
     // Every character at its own column, whichever piece of the row drew
     // it: pieces may interleave (a number drawn apart from its row), and
     // columns stay aligned from row to row.

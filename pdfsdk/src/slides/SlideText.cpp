@@ -66,7 +66,9 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
   std::vector<Cut> cuts;
   for (std::size_t i = first; i < last; ++i) {
     const SourceLine& line = p.lines[i];
-    if (i > first) cuts.push_back({line.run, line.offset, Piece::Break, line.ending});
+    // A listing's text holds its line ends (blank lines included).
+    if (i > first && !p.preformatted)
+      cuts.push_back({line.run, line.offset, Piece::Break, line.ending});
     if (tabs)
       for (const Layout::LineGap& gap : line.gaps)
         cuts.push_back({gap.run, gap.offset, Piece::Tab, {}});
@@ -87,8 +89,16 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
         pieces.pop_back();
       }
     }
-    if (kind == Piece::Text && text.empty()) return;
-    pieces.push_back({kind, &style, std::move(text)});
+    if (kind != Piece::Text) {
+      pieces.push_back({kind, &style, std::move(text)});
+      return;
+    }
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t end = std::min(text.find('\n', from), text.size());
+      if (end > from) pieces.push_back({Piece::Text, &style, text.substr(from, end - from)});
+      if (end < text.size()) pieces.push_back({Piece::Break, &style, {}});
+      from = end + 1;
+    }
   };
   std::size_t next = 0;  // the next cut to place
   auto [run, offset] = startOf(first);
@@ -154,10 +164,11 @@ std::vector<float> TabStops(const Paragraph& p, std::size_t first, std::size_t l
   return stops;
 }
 
-// Text set apart inside a line keeps its place by a tab to a stop there;
-// centred or right-aligned lines keep their blanks.
-bool KeepsGaps(const Paragraph& p) {
-  return p.align == Layout::Align::Left || p.align == Layout::Align::Justify;
+// Text set apart inside a line keeps its place by a tab to a stop there.
+// Stops stand from the left, so a centred or right-aligned paragraph of
+// more than one line keeps its blanks; one line is set from the left.
+bool KeepsGaps(const Paragraph& p, std::size_t first, std::size_t last) {
+  return p.align == Layout::Align::Left || p.align == Layout::Align::Justify || last - first == 1;
 }
 
 float StepOf(const Paragraph& p) {
@@ -230,7 +241,9 @@ void ParagraphProperties(xml_node para, const Paragraph& p, float left, bool wit
   }
   if (marL > 0.5f) ppr.append_attribute("marL") = Emu(at.Len(marL));
   if (std::fabs(indent) > 0.5f) ppr.append_attribute("indent") = Emu(at.Len(indent));
-  ppr.append_attribute("algn") = AlignOf(p.align);
+  // A line held by tab stops is set from the left.
+  ppr.append_attribute("algn") =
+      stops.empty() || p.align == Layout::Align::Justify ? AlignOf(p.align) : "l";
   Add(Add(ppr, "a:lnSpc"), "a:spcPts").append_attribute("val") =
       std::clamp(Hundredths(at.Len(StepOf(p))), 0, 158400);
   Add(Add(ppr, "a:spcBef"), "a:spcPts").append_attribute("val") =
@@ -304,7 +317,7 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
     xml_node body = Add(sp, "p:txBody");
     BodyProperties(body, false);
     xml_node para = Add(body, "a:p");
-    const bool tabs = KeepsGaps(p);
+    const bool tabs = KeepsGaps(p, first, last);
     ParagraphProperties(para, p, box.x0, first == 0, 0,
                         tabs ? TabStops(p, first, last, box.x0) : std::vector<float>{}, at);
     AddPieces(para, PiecesOf(p, first, last, tabs), at);
@@ -330,8 +343,8 @@ void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, cons
     if (previous != nullptr)
       before = p.lines.front().baseline - previous->lines.back().baseline - StepOf(p);
     xml_node para = Add(body, "a:p");
-    const bool tabs = KeepsGaps(p);
     const std::size_t lines = p.lines.size();
+    const bool tabs = KeepsGaps(p, 0, lines);
     ParagraphProperties(para, p, left, true, std::max(0.f, before),
                         tabs ? TabStops(p, 0, lines, left) : std::vector<float>{}, at);
     AddPieces(para, PiecesOf(p, 0, lines, tabs), at);
