@@ -6,6 +6,7 @@ extern "C" {
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 }
+#include <memory>
 #include <string>
 
 namespace PdfSdk::detail {
@@ -38,5 +39,9 @@ class FzDocument {
   fz_document* doc_ = nullptr;
   bool owner_ = false;
 };
+
+// The document a LentDocument on this thread holds open for path and
+// password, taken over by the caller; null when there is none.
+std::unique_ptr<FzDocument> TakeLentDocument(const std::string& path, const std::string& password);
 
 }  // namespace PdfSdk::detail

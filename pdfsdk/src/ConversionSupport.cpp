@@ -18,7 +18,8 @@ OpenedSource OpenSource(const std::string& caller, const std::string& source,
   OpenedSource opened;
   int count = 0;
   try {
-    opened.document = std::make_unique<FzDocument>(source, password);
+    opened.document = TakeLentDocument(source, password);
+    if (!opened.document) opened.document = std::make_unique<FzDocument>(source, password);
     count = opened.document->PageCount();
   } catch (const std::exception& e) {
     WriteLog(caller + ": " + e.what());

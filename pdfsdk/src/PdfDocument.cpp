@@ -7,9 +7,21 @@
 namespace PdfSdk::Pdf {
 
 struct PdfDocument::Impl {
-  detail::FzDocument document;
-  Impl(const std::string& path, const std::string& password) : document(path, password) {}
+  std::unique_ptr<detail::FzDocument> document;
+  Impl(const std::string& path, const std::string& password)
+      : document(std::make_unique<detail::FzDocument>(path, password)) {}
 };
+
+namespace {
+
+struct Loan {
+  std::string path;
+  std::string password;
+  PdfDocument::Impl* impl = nullptr;
+};
+thread_local Loan t_loan;
+
+}  // namespace
 
 PdfDocument::PdfDocument(const std::string& path) : path_(path) {}
 
@@ -22,8 +34,8 @@ void PdfDocument::Open(const std::string& password) {
 
 namespace {
 const detail::FzDocument& Opened(const std::unique_ptr<PdfDocument::Impl>& impl) {
-  if (!impl) throw std::runtime_error("PdfDocument: the document is not open");
-  return impl->document;
+  if (!impl || !impl->document) throw std::runtime_error("PdfDocument: the document is not open");
+  return *impl->document;
 }
 }  // namespace
 
@@ -53,4 +65,22 @@ bool PdfDocument::IsEncrypted() const {
 
 void PdfDocument::Close() { impl_.reset(); }
 
+LentDocument::LentDocument(PdfDocument& document, std::string password) {
+  t_loan = {document.path_, std::move(password), document.impl_.get()};
+}
+
+LentDocument::~LentDocument() { t_loan = {}; }
+
 }  // namespace PdfSdk::Pdf
+
+namespace PdfSdk::detail {
+
+std::unique_ptr<FzDocument> TakeLentDocument(const std::string& path, const std::string& password) {
+  Pdf::Loan& loan = Pdf::t_loan;
+  if (!loan.impl || loan.path != path || loan.password != password) return nullptr;
+  std::unique_ptr<FzDocument> document = std::move(loan.impl->document);
+  loan = {};
+  return document;
+}
+
+}  // namespace PdfSdk::detail

@@ -4,6 +4,7 @@
 #include "Recording.h"
 #include "TestDir.h"
 #include "pdfsdk/Converters.h"
+#include "pdfsdk/PdfDocument.h"
 
 namespace {
 
@@ -39,6 +40,32 @@ TEST(TextConverter, OnePageOfTextPerFormFeed) {
           << pages[i];
     EXPECT_EQ(converter.events.back().Progress, 3);
   }
+}
+
+// A host that opened the document to count its pages lends it to the
+// conversion: the file is read once, so the conversion succeeds even though
+// the file is gone by then, and the document is closed afterwards.
+TEST(TextConverter, TakesOverALentDocument) {
+  testsupport::TestDir dir;
+  testsupport::WriteTextPdf(dir / "doc.pdf", 2);
+  PdfSdk::Pdf::PdfDocument document(dir / "doc.pdf");
+  document.Open();
+  ASSERT_EQ(document.GetPages().size(), 2u);
+  ASSERT_EQ(::unlink((dir / "doc.pdf").c_str()), 0);
+  {
+    const PdfSdk::Pdf::LentDocument lent(document, "");
+    TextConverter converter;
+    converter.AddSourceFile(dir / "doc.pdf");
+    converter.Convert();
+    ASSERT_EQ(converter.Status(), 0);
+    EXPECT_NE(testsupport::ReadAll(dir / "doc.txt").find("Page 2 quick brown fox"),
+              std::string::npos);
+  }
+  EXPECT_THROW(document.GetPages(), std::runtime_error);
+  TextConverter without;
+  without.AddSourceFile(dir / "doc.pdf");
+  without.Convert();
+  EXPECT_NE(without.Status(), 0);
 }
 
 TEST(TextConverter, OverwriteModeAndConvertTo) {

@@ -50,8 +50,21 @@ class PdfDocument {
   struct Impl;
 
  private:
+  friend class LentDocument;
   std::string path_;
   std::unique_ptr<Impl> impl_;
+};
+
+// While it lives, the first conversion on this thread of the document's path
+// with this password takes the open document over instead of opening the
+// file again; the document is closed from then on. One per thread at a time;
+// the document stays open, and alive, while the loan lives.
+class LentDocument {
+ public:
+  LentDocument(PdfDocument& document, std::string password);
+  ~LentDocument();
+  LentDocument(const LentDocument&) = delete;
+  LentDocument& operator=(const LentDocument&) = delete;
 };
 
 }  // namespace PdfSdk::Pdf

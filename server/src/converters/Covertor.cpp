@@ -30,8 +30,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
          });
 }
 
-// Opens the document, hands it to use and closes it. A failure becomes the
-// error code: 1 when a password is needed, 2 when the message has badOpen, 3
+// Opens the document, hands it to use (which may keep it) and closes it. A
+// failure becomes the error code: 1 when a password is needed, 2 when the message has badOpen, 3
 // for anything else.
 template <typename Use>
 void WithDocument(const std::string& path, const std::string& password, const char* badOpen,
@@ -39,10 +39,10 @@ void WithDocument(const std::string& path, const std::string& password, const ch
   *errorCode = 0;
   errorMsg->clear();
   try {
-    PdfSdk::Pdf::PdfDocument document(path);
-    document.Open(password);
+    auto document = std::make_unique<PdfSdk::Pdf::PdfDocument>(path);
+    document->Open(password);
     use(document);
-    document.Close();
+    if (document) document->Close();
   } catch (const std::exception& e) {
     *errorMsg = e.what();
     *errorCode = Contains(*errorMsg, PdfSdk::Pdf::kPasswordProtectedText) ? 1
@@ -60,8 +60,8 @@ void CCovertor::GetPageCount(const std::string& path, const std::string& passwor
                              int* errorCode, std::string* errorMsg) {
   *count = 0;
   WithDocument(path, password, PdfSdk::Pdf::kCannotBeOpenedText, errorCode, errorMsg,
-               [count](PdfSdk::Pdf::PdfDocument& document) {
-                 *count = static_cast<int>(document.GetPages().size());
+               [count](std::unique_ptr<PdfSdk::Pdf::PdfDocument>& document) {
+                 *count = static_cast<int>(document->GetPages().size());
                });
   // Not counted when anything failed, also when closing did.
   if (*errorCode != 0) *count = 0;
@@ -70,7 +70,7 @@ void CCovertor::GetPageCount(const std::string& path, const std::string& passwor
 void CCovertor::CheckPassword(const std::string& path, const std::string& password, int* errorCode,
                               std::string* errorMsg) {
   WithDocument(path, password, PdfSdk::Pdf::kBadDataOpeningText, errorCode, errorMsg,
-               [](PdfSdk::Pdf::PdfDocument&) {});
+               [](std::unique_ptr<PdfSdk::Pdf::PdfDocument>&) {});
 }
 
 // The four phases each fill a quarter of 0-100; "pageInfo" counts pages. A page
@@ -94,15 +94,20 @@ bool CCovertor::OnProgress(const std::string& description, int progress, int max
   return report_->CancelRequested();
 }
 
-bool CCovertor::CheckPageRange(const ConversionItem& item,
-                               std::optional<PdfSdk::PageRange>* range) {
+bool CCovertor::CheckPageRange(const ConversionItem& item, std::optional<PdfSdk::PageRange>* range,
+                               std::unique_ptr<PdfSdk::Pdf::PdfDocument>* document) {
   range->reset();
   if (item.convertRange.empty()) return true;
   int count = 0;
   int errorCode = 0;
   std::string errorMsg;
   // A document that cannot be opened counts 0 pages, so any range fails.
-  GetPageCount(item.filePath, item.passWord, &count, &errorCode, &errorMsg);
+  WithDocument(item.filePath, item.passWord, PdfSdk::Pdf::kCannotBeOpenedText, &errorCode,
+               &errorMsg, [&](std::unique_ptr<PdfSdk::Pdf::PdfDocument>& opened) {
+                 count = static_cast<int>(opened->GetPages().size());
+                 *document = std::move(opened);
+               });
+  if (errorCode != 0) count = 0;
   *range = PdfSdk::PageRange::Parse(item.convertRange);
   const int last = *range ? (*range)->Last() : -1;
   return last >= 0 && last <= count;
@@ -116,12 +121,19 @@ void CCovertor::Convert(const ConversionItem& item, const std::string& outFolder
   int result;
   try {
     std::optional<PdfSdk::PageRange> range;
-    if (!item.bConvertToPDF && !CheckPageRange(item, &range)) {
+    std::unique_ptr<PdfSdk::Pdf::PdfDocument> document;
+    if (!item.bConvertToPDF && !CheckPageRange(item, &range, &document)) {
       WriteLog("CCovertor::Convert page range \"%s\" rejected", item.convertRange.c_str());
       report_->SetResult(item.id, protocol::kErrorPageRangeRejected);
       return;
     }
-    result = DoConvert(item.filePath, outFolder, item.passWord, range);
+    {
+      // The conversion takes over the document the range check opened.
+      std::optional<PdfSdk::Pdf::LentDocument> lent;
+      if (document) lent.emplace(*document, item.passWord);
+      result = DoConvert(item.filePath, outFolder, item.passWord, range);
+    }
+    document.reset();
     if (!item.bConvertToPDF && result == PdfSdk::StatusCode::NeedsRepair) {
       result = RetryOnWorkingCopy(item, outFolder, range, &workFolder, &workFile);
     }

@@ -2,12 +2,14 @@
 // The base of every converter: page-range check, the class's own conversion,
 // one retry on a repaired working copy when the SDK reports status 10, the
 // result code, and the removal of temporary files.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "ConversionRecords.h"
 #include "converters/ConversionReport.h"
 #include "pdfsdk/PageRange.h"
+#include "pdfsdk/PdfDocument.h"
 
 class CCovertor {
  public:
@@ -26,8 +28,10 @@ class CCovertor {
   // Converts the item and reports its result.
   void Convert(const ConversionItem& item, const std::string& outFolder);
   // True when the item's range is usable; *range gets the parsed range (none
-  // for an empty text: all pages).
-  bool CheckPageRange(const ConversionItem& item, std::optional<PdfSdk::PageRange>* range);
+  // for an empty text: all pages). The document opened to count its pages is
+  // left in *document, so the conversion need not open it again.
+  bool CheckPageRange(const ConversionItem& item, std::optional<PdfSdk::PageRange>* range,
+                      std::unique_ptr<PdfSdk::Pdf::PdfDocument>* document);
 
   // Document probes; they use no converter state and never throw.
   static void GetPageCount(const std::string& path, const std::string& password, int* count,
