@@ -67,31 +67,32 @@ ParallelOutcome RunParallel(const ParallelJob& job) {
   pool.reserve(threads);
   for (int i = 0; i < threads; ++i) pool.emplace_back(WorkerLoop, std::cref(job), std::ref(shared));
 
+  // Counts are reported in order up to the last one, also when the workers
+  // all finish while a handler runs or before this thread first waits.
   int reported = 0;
+  bool handlerFailed = false;
   std::unique_lock lock(shared.mutex);
-  while (shared.running > 0) {
-    shared.changed.wait(lock, [&] { return shared.done != reported || shared.running == 0; });
-    const int done = shared.done;
-    if (done != reported) {
-      reported = done;
-      lock.unlock();
-      // The host's handlers run here; the workers must be joined whatever
-      // they throw.
-      try {
-        if (job.onProgress) job.onProgress(done);
-        if (job.cancelled && job.cancelled()) {
-          outcome.cancelled = true;
-          shared.stop.store(true);
-        }
-      } catch (...) {
-        WriteLog("RunParallel: the progress handler failed");
+  for (;;) {
+    shared.changed.wait(
+        lock, [&] { return shared.running == 0 || (!handlerFailed && shared.done != reported); });
+    if (handlerFailed || shared.done == reported) break;  // every worker has ended
+    const int done = reported = shared.done;
+    lock.unlock();
+    // The host's handlers run here; the workers must be joined whatever
+    // they throw.
+    try {
+      if (job.onProgress) job.onProgress(done);
+      if (job.cancelled && job.cancelled()) {
+        outcome.cancelled = true;
         shared.stop.store(true);
-        lock.lock();
-        if (shared.status == 0) shared.status = StatusCode::Failed;
-        continue;
       }
-      lock.lock();
+    } catch (...) {
+      WriteLog("RunParallel: the progress handler failed");
+      handlerFailed = true;
+      shared.stop.store(true);
     }
+    lock.lock();
+    if (handlerFailed && shared.status == 0) shared.status = StatusCode::Failed;
   }
   outcome.status = shared.status;
   lock.unlock();
