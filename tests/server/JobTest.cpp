@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -237,6 +238,7 @@ TEST_F(Job, AnUnreadableRequestStartsNothing) {
 class RunningJob : public Job {
  protected:
   void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
     Job::SetUp();
     fifo = server.Files() + "/pipe.pdf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -250,7 +252,9 @@ class RunningJob : public Job {
   void TearDown() override { Unblock(std::chrono::milliseconds(0)); }
   // Feeds the job's reader. The job reports jobStatus 1 before it opens the
   // pipe, and a writer's non-blocking open fails while no reader is there, so
-  // keep trying for a while.
+  // keep trying for a while. The reader may also give up on the pipe (it
+  // cannot seek in it) between the open and the write: the write then fails
+  // with EPIPE, and its SIGPIPE must not end the test.
   void Unblock(std::chrono::milliseconds patience = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + patience;
     for (;;) {

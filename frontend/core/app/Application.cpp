@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 #include "config/AppConfig.h"
@@ -30,6 +31,9 @@ Application::~Application() {
 }
 
 Application::Instance Application::Initialize() {
+  // A server that hangs up or a closed pipe on the standard output must fail
+  // that one write, not end the front end while a job of its own runs.
+  std::signal(SIGPIPE, SIG_IGN);
   Config().LoadConfig();
   bool existed = false;
   frontEndMutex_ = platform::NamedMutex::Create(protocol::kFrontEndMutex, &existed);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,26 @@ TEST_F(ApplicationTest, InitializeTellsWhetherAnotherFrontEndRuns) {
   int status = 0;
   ::waitpid(other, &status, 0);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A front end whose standard output is a pipe the reader has closed, or whose
+// server hangs up, sees the write fail and goes on with its job.
+TEST_F(ApplicationTest, AClosedPipeFailsTheWriteInsteadOfEndingTheFrontEnd) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Application app(nullptr);
+    app.Initialize();
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(2);
+    ::close(ends[0]);
+    const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+    ::_exit(failed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Lower layers reach the user and the window only through the application.

@@ -43,10 +43,10 @@ class Application : public IApplication {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Loads the configuration and takes the front end's mutex. kOtherRuns when
-  // another front end already holds it (the window program hands its command
-  // line over then; texavo-convert goes on beside it); kFailed when the mutex
-  // cannot be made.
+  // Ignores SIGPIPE, loads the configuration and takes the front end's mutex.
+  // kOtherRuns when another front end already holds it (the window program
+  // hands its command line over then; texavo-convert goes on beside it);
+  // kFailed when the mutex cannot be made.
   Instance Initialize();
   // Checks the server package and unpacks it in the background when needed;
   // ends the process when the package is missing.
