@@ -157,9 +157,18 @@ class Installation:
                 pass
         return pids
 
-    def run(self, *args, env=None, timeout=240):
-        return subprocess.run([self.cli, *args], env=env or self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=timeout)
+    def run(self, *args, env=None, timeout=240, as_user=()):
+        """as_user: a command that runs the front end as another user (setpriv)."""
+        return subprocess.run([*as_user, self.cli, *args], env=env or self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def give_to(self, uid, gid):
+        """Hands every folder and file of the installation to uid:gid."""
+        for folder, dirs, files in os.walk(self.root):
+            os.lchown(folder, uid, gid)
+            for name in files:
+                os.lchown(os.path.join(folder, name), uid, gid)
 
     def close(self):
         # The server ends itself once no front end holds the lock; make sure.
@@ -516,6 +525,37 @@ class CliEndToEnd(unittest.TestCase):
             listener.stdout.close()
             listener.wait()
         self.assertEqual(received, b"")
+
+    @unittest.skipIf(os.geteuid() == 0 and not shutil.which("setpriv"),
+                     "root writes into read-only folders; setpriv runs as another user")
+    def test_read_only_source_folder_with_a_taken_output_name_converts(self):
+        inst = self.inst
+        source_folder = os.path.join(inst.files, "read-only")
+        os.makedirs(source_folder)
+        pdf = os.path.join(source_folder, "x.pdf")
+        make_pdf(pdf, 2)
+        out = os.path.join(inst.root, "out")
+        os.makedirs(out)
+        taken = os.path.join(out, "x.docx")
+        with open(taken, "wb") as f:
+            f.write(b"the user's own file")
+        as_user = ()
+        if os.geteuid() == 0:
+            nobody = 65534
+            inst.give_to(nobody, nobody)
+            as_user = ("setpriv", "--reuid=%d" % nobody, "--regid=%d" % nobody,
+                       "--clear-groups")
+        os.chmod(source_folder, 0o555)
+        run = inst.run("--mode", "word", "--output", out, pdf, as_user=as_user)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(result_lines(run.stdout),
+                         ["OK   %s -> %s" % (pdf, os.path.join(out, "x(1).docx"))])
+        self.assertGreater(os.path.getsize(os.path.join(out, "x(1).docx")), 0)
+        with open(taken, "rb") as f:
+            self.assertEqual(f.read(), b"the user's own file")
+        self.assertEqual(os.listdir(source_folder), ["x.pdf"])
+        self.assertEqual([n for n in os.listdir(inst.env["TMPDIR"])
+                          if n.startswith("texavo-copy-")], [])
 
     def test_low_memory_limit_restarts_the_server_before_each_job(self):
         inst = self.inst

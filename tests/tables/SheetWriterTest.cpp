@@ -2,7 +2,12 @@
 // back through its XML parts, the Excel 2003 XML with the same cells, and
 // one CSV per table.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -255,6 +260,29 @@ TEST(SheetPages, TwoColumnsOfProseAreNoTable) {
                        0),
             0u);
   EXPECT_NE(text.find("and so the year ended."), std::string::npos);
+}
+
+// A disk that fills up while the workbook is written (a file-size limit stands
+// in for it) ends with the status that names it, and leaves no output.
+TEST(SheetPages, AFullDiskEndsWithItsOwnStatusAndNoOutput) {
+  TestDir dir;
+  tabletest::WriteFigures(dir / "figures.pdf");
+  for (const auto& [type, name] : {std::pair{PdfToExcelConverterBase::kOutputXlsx, "figures.xlsx"},
+                                   std::pair{PdfToExcelConverterBase::kOutputXml, "figures.xml"}}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      const rlimit limit{1024, 1024};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(Convert<PdfToExcelConverterBase>(dir / "figures.pdf", dir / "out", type).Status());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), StatusCode::DiskFull) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string("out/") + name))) << name;
+  }
 }
 
 TEST(SheetPages, AnUnknownOutputTypeFailsAndWritesNothing) {
