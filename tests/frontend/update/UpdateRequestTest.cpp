@@ -14,6 +14,7 @@
 
 #include "support/IsolatedEnvironment.h"
 #include "update/HttpRequest.h"
+#include "update/UpdateInfo.h"
 #include "update/UpdateSettings.h"
 #include "update/Versions.h"
 
@@ -221,6 +222,35 @@ TEST_F(UpdateSettingsTest, AutomaticChecksRunOnceADay) {
   EXPECT_EQ(ReadFile(root_ / "data/Lumra Software/LumraTexavo/Setting/Settings.ini"),
             "[Settings]\nUpdateCheck=2026-12-15\n");
   EXPECT_EQ(texavo::TodayText().size(), 10u);
+}
+
+class UpdateInfoTest : public texavo::testing::IsolatedEnvironment {};
+
+TEST_F(UpdateInfoTest, ParsesTheOfferAndToleratesAnythingElse) {
+  const texavo::UpdateInfo full = texavo::ParseUpdateInfo(
+      "// newest\n{\"version\":\"1.0.0.19\",\"md5\":\"ABCdef\",\"sha256\":\"00ff\","
+      "\"information\":\"\u65b0\u7248\"}");
+  EXPECT_EQ(full.version, "1.0.0.19");
+  EXPECT_EQ(full.md5, "ABCdef");
+  EXPECT_EQ(full.sha256, "00ff");
+  EXPECT_EQ(full.information, "\xe6\x96\xb0\xe7\x89\x88");
+  for (const char* body : {"", "<html>busy</html>", "[1,2]", "{\"version\":19}", "{\"md5\":\"a\"}"})
+    EXPECT_EQ(texavo::ParseUpdateInfo(body).version, "") << body;
+}
+
+TEST_F(UpdateInfoTest, IgnoredVersionHoldsOnlyForAutomaticChecks) {
+  WriteFile(root_ / "data/Lumra Software/LumraTexavo/Setting/Config.ini",
+            "[Update]\nIgnore=1.0.0.19\n");
+  texavo::UpdateInfo offer;
+  offer.version = "1.0.0.19";
+  EXPECT_TRUE(texavo::CanUpdate(offer, "1.0.0.18"));  // manual
+  offer.automatic = 1;
+  EXPECT_FALSE(texavo::CanUpdate(offer, "1.0.0.18"));
+  offer.version = "1.0.0.20";
+  EXPECT_TRUE(texavo::CanUpdate(offer, "1.0.0.18"));
+  EXPECT_FALSE(texavo::CanUpdate(offer, "1.0.0.20"));
+  EXPECT_FALSE(texavo::CanUpdate(offer, ""));
+  EXPECT_FALSE(texavo::CanUpdate(texavo::UpdateInfo{}, "1.0.0.18"));
 }
 
 }  // namespace
