@@ -27,6 +27,7 @@ std::string FolderOf(const std::string& file) {
 
 // The operation's edge: whatever a conversion throws becomes status 2.
 ConversionResult ConverterBase::RunJob(const Job& job) {
+  pagesRecognized_ = 0;
   try {
     return ConvertOne(job);
   } catch (const std::exception& e) {
@@ -46,6 +47,7 @@ void ConverterBase::Convert() {
     job.password = password_;
     job.range = range_;
     job.folder = outputDirectory_.empty() ? FolderOf(source) : outputDirectory_;
+    job.folderGiven = !outputDirectory_.empty();
     job.overwrite = overwriteMode_ == 1;
     results_.push_back(RunJob(job));
   }
@@ -64,6 +66,7 @@ int ConverterBase::ConvertTo(const std::string& file, bool overwrite) {
   job.password = password_;
   job.range = range_;
   job.folder = FolderOf(file);
+  job.folderGiven = true;
   job.targetFile = file;
   job.overwrite = overwrite;
   results_.push_back(RunJob(job));
@@ -75,6 +78,10 @@ void ConverterBase::ReportProgress(const char* phase, int progress, int maxProgr
   args.StatusDescription = phase;
   args.Progress = progress;
   args.MaxProgress = maxProgress;
+  if (pagesRecognized_ > 0 && args.StatusDescription == kPhasePage) {
+    args.Progress += pagesRecognized_;
+    args.MaxProgress += pagesRecognized_;
+  }
   args.CustomData = customData_;
   OnProgress(args);
 }

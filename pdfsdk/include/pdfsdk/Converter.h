@@ -12,6 +12,10 @@
 
 namespace PdfSdk {
 
+namespace Ocr {
+class RecognizedPages;
+}
+
 // Phase names of progress events. The four phases count 0-100 each; "pageInfo"
 // counts pages: Progress of MaxProgress.
 inline constexpr const char* kPhasePreScan = "PDFPreScanInfoText";
@@ -60,11 +64,19 @@ class ConverterBase {
   void SetCustomData(void* data) { customData_ = data; }
   void* CustomData() const { return customData_; }
 
-  // Text recognition settings. This SDK has no OCR engine: they are kept and
-  // ignored.
+  // Text recognition of the converters that rebuild text (Word, HTML, text,
+  // Excel, CSV, PowerPoint). TextRecoveryType: 0 recognises the pages without
+  // usable text (scans, text that maps to no Unicode), 1 every page (the
+  // recognised text replaces the page's own), 2 none. TextRecoveryEngine: 0
+  // chooses by language, 2 the Latin engine, 3 the CJK engine. Language:
+  // "en", "zh", "zt", "ja", "ko" ...; empty means English, and a language
+  // without installed data falls back to English (logged).
   void SetTextRecoveryType(int type) { textRecoveryType_ = type; }
+  int TextRecoveryType() const { return textRecoveryType_; }
   void SetTextRecoveryEngine(int engine) { textRecoveryEngine_ = engine; }
+  int TextRecoveryEngine() const { return textRecoveryEngine_; }
   void SetTextRecoveryLanguage(const std::string& lang) { textRecoveryLanguage_ = lang; }
+  const std::string& TextRecoveryLanguage() const { return textRecoveryLanguage_; }
 
   // Converts every source into the output directory (the source's folder when
   // none was set). One result per source, in order.
@@ -90,6 +102,7 @@ class ConverterBase {
     std::string password;
     std::optional<PageRange> range;
     std::string folder;
+    bool folderGiven = false;  // SetOutputDirectory was called; else folder is the source's
     std::string targetFile;
     bool overwrite = false;
   };
@@ -99,6 +112,12 @@ class ConverterBase {
   void ReportProgress(const char* phase, int progress, int maxProgress = 100);
   void ReportWarning(const std::string& message);
   bool IsCancelled() const { return cancelled_.load(); }
+
+  // Recognises the text of those of pages that the text recovery settings
+  // pick, on every core. Its page progress comes first: later page progress
+  // events count on from it. Check IsCancelled() afterwards.
+  std::shared_ptr<const Ocr::RecognizedPages> RecognizeText(const Job& job,
+                                                            const std::vector<int>& pages);
 
  private:
   ConversionResult RunJob(const Job& job);
@@ -112,6 +131,7 @@ class ConverterBase {
   int textRecoveryType_ = 0;
   int textRecoveryEngine_ = 0;
   std::string textRecoveryLanguage_;
+  int pagesRecognized_ = 0;  // page progress already reported by RecognizeText
   std::vector<ConversionResult> results_;
   std::atomic<bool> cancelled_{false};
 };

@@ -52,6 +52,7 @@ struct Char {
   float size = 0;           // font size in points
   std::uint16_t font = 0;   // index into Page::fonts
   std::uint32_t color = 0;  // 0xRRGGBB
+  float confidence = 1;     // 0-1: how sure text recognition was; 1 for the PDF's own text
 };
 
 // Characters sharing a baseline, in the order they were drawn.

@@ -9,6 +9,7 @@
 #include "html/HtmlWriter.h"
 #include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/OutputFile.h"
 #include "pdfsdk/Path.h"
@@ -102,9 +103,12 @@ ConversionResult PdfToHtmlConverterBase::ConvertOne(const Job& job) {
   Html::HtmlWriter writer(out->Stream(), detail::SourceTitle(job.source),
                           [&](const Model::Image& image) { return images.Save(image); });
 
+  const auto recognized = RecognizeText(job, source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   detail::FzDocument& doc = *source.document;
   Model::ExtractOptions options;
   options.pngOnly = true;
+  options.recognized = recognized.get();
   Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, options);
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);

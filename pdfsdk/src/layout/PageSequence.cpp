@@ -5,6 +5,7 @@
 
 #include "model/AreaRenderer.h"
 #include "model/Outline.h"
+#include "ocr/PageRecognition.h"
 
 namespace PdfSdk::Layout {
 namespace {
@@ -22,7 +23,9 @@ PageSequence::PageSequence(fz_context* ctx, fz_document* doc, std::vector<int> p
 PreparedPage PageSequence::Load(size_t position, std::string& warning) {
   const int number = pages_[position];
   try {
-    return Prepare(Model::ExtractPage(ctx_, doc_, number - 1, options_));
+    Model::Page page = Model::ExtractPage(ctx_, doc_, number - 1, options_);
+    if (options_.recognized != nullptr) options_.recognized->ApplyTo(page);
+    return Prepare(std::move(page));
   } catch (const std::exception& e) {
     warning = "page " + std::to_string(number) + ": " + e.what();
   }

@@ -7,6 +7,10 @@
 #include "Context.h"
 #include "pdfsdk/PageModel.h"
 
+namespace PdfSdk::Ocr {
+class RecognizedPages;
+}
+
 namespace PdfSdk::Model {
 
 struct ExtractOptions {
@@ -16,6 +20,8 @@ struct ExtractOptions {
   // Leave text that does not run left to right (turned labels) out of the
   // model: a writer that keeps it in a picture of the page.
   bool uprightTextOnly = false;
+  // Text recognised on some pages, which takes the place of their own.
+  const Ocr::RecognizedPages* recognized = nullptr;
 };
 
 // Whether text running in direction (dx, dy) of the model's space reads left

@@ -7,6 +7,7 @@
 #include "ConversionSupport.h"
 #include "layout/PageSequence.h"
 #include "model/PageExtractor.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/Status.h"
 #include "slides/PresentationWriter.h"
@@ -24,11 +25,14 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
   OutputFile& out = *opened.out;
   const std::string& target = opened.target;
 
+  const auto recognized = RecognizeText(job, opened.source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   Slides::PresentationWriter writer(detail::SourceTitle(job.source));
   detail::FzDocument& doc = *opened.source.document;
   // Turned text stays in the background picture, where it keeps its angle.
   Model::ExtractOptions extract;
   extract.uprightTextOnly = true;
+  extract.recognized = recognized.get();
   // Labels of figures stay text boxes over the figures' pictures.
   Layout::AnalyseOptions analyse;
   analyse.figureText = true;
@@ -42,12 +46,17 @@ ConversionResult PdfToPowerPointConverterBase::ConvertOne(const Job& job) {
     if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
     if (!warning.empty()) ReportWarning(warning);
     // The page's content runs again for the shapes and the background; a
-    // page whose drawing cannot be read still gets its text.
+    // page whose drawing cannot be read still gets its text. A recognised
+    // scan is its text alone: its picture would show the text twice.
     std::unique_ptr<Model::PageDisplayList> list;
     std::optional<Slides::PageDrawing> drawing;
+    const bool scan = recognized->Find(page.number) != nullptr;
     try {
-      list = std::make_unique<Model::PageDisplayList>(doc.ctx(), doc.doc(), page.number - 1);
-      drawing.emplace(doc.ctx(), list->List(), Model::PageMatrix(list->Bounds(), page.turn), page);
+      if (!scan) {
+        list = std::make_unique<Model::PageDisplayList>(doc.ctx(), doc.doc(), page.number - 1);
+        drawing.emplace(doc.ctx(), list->List(), Model::PageMatrix(list->Bounds(), page.turn),
+                        page);
+      }
     } catch (const std::exception& e) {
       ReportWarning("page " + std::to_string(page.number) + ": " + e.what());
       drawing.reset();

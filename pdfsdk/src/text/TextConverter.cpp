@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "ConversionSupport.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Converters.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/Path.h"
@@ -28,6 +29,16 @@ void AppendText(const fz_stext_page* text, std::string& out) {
     }
     out += '\n';
   }
+}
+
+// The text recognised on a page: one line per text line (words carry their
+// blanks), a blank line at the end.
+void AppendRecognized(const Ocr::RecognizedPage& page, std::string& out) {
+  for (const Model::TextLine& line : page.lines) {
+    for (const Model::Char& c : line.chars) AppendUtf8(out, static_cast<int>(c.code));
+    out += '\n';
+  }
+  out += '\n';
 }
 
 // The page's text, or false when the page cannot be read.
@@ -81,6 +92,8 @@ ConversionResult PdfToTextConverterBase::ConvertOne(const Job& job) {
     WriteLog(std::string(kCaller) + ": cannot create an output file beside " + target);
     return ConversionResult(out.Status(), {});
   }
+  const auto recognized = RecognizeText(job, source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   std::string text;
@@ -88,7 +101,9 @@ ConversionResult PdfToTextConverterBase::ConvertOne(const Job& job) {
     if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
     text.clear();
     if (i > 0) text += '\f';
-    if (!PageText(*source.document, source.pages[i], text)) {
+    if (const Ocr::RecognizedPage* page = recognized->Find(source.pages[i])) {
+      AppendRecognized(*page, text);
+    } else if (!PageText(*source.document, source.pages[i], text)) {
       WriteLog(std::string(kCaller) + ": cannot read page " + std::to_string(source.pages[i]) +
                " of " + job.source);
       return ConversionResult(StatusCode::NeedsRepair, {});

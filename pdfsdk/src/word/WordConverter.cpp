@@ -3,6 +3,7 @@
 #include "ConversionSupport.h"
 #include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/OutputFile.h"
 #include "pdfsdk/Status.h"
@@ -34,8 +35,12 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   options.title = detail::SourceTitle(job.source);
   std::unique_ptr<Word::DocumentWriter> writer =
       rtf ? Word::NewRtfWriter(options) : Word::NewDocxWriter(options);
+  const auto recognized = RecognizeText(job, source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+  Model::ExtractOptions extract;
+  extract.recognized = recognized.get();
   detail::FzDocument& doc = *source.document;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract);
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   Layout::PageLayout layout;

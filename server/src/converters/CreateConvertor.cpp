@@ -8,6 +8,7 @@
 #include "converters/PDF2HtmlConvertor.h"
 #include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2PowerPointConvertor.h"
+#include "converters/PDF2PDFAConvertor.h"
 #include "converters/PDF2TextConvertor.h"
 #include "converters/TexavoConvertor.h"
 #include "protocol/Contract.h"
@@ -35,6 +36,7 @@ const std::map<int, Maker> kMakers = {
     {protocol::kDocExcelXml, Make<CPDF2ExcelConvertor>},
     {protocol::kDocCsv, Make<CPDF2CsvConvertor>},
     {protocol::kDocPptx, Make<CPDF2PowerPointConvertor>},
+    {protocol::kDocPdfA, Make<CPDF2PDFAConvertor>},
     {protocol::kDocImagesToPdf, Make<CIMG2PDFConvertor>},
 };
 // clang-format on

@@ -58,18 +58,26 @@ class CSdkConvertor : public SdkBase, public virtual CCovertor {
   }
 };
 
+// The recognition engine a language takes: 3 (CJK) for Korean, Japanese and
+// Chinese, 2 (Latin) for the rest. The codes compare exactly.
+inline int OcrEngineFor(const std::string& lang) {
+  return lang == "ko" || lang == "ja" || lang == "zh" || lang == "zt" ? 3 : 2;
+}
+
 // Text recognition of the office converters (Word, text, HTML, Excel, CSV,
-// PowerPoint).
+// PowerPoint). Without "bOCR" only pages without usable text (scans) are
+// recognised; with it every page is, in the language "ocrLang" names.
 inline void ConfigureTextRecovery(PdfSdk::ConverterBase& converter,
                                   const ConversionOptions& options) {
   if (!options.bOCR) {
     converter.SetTextRecoveryType(0);
-  } else if (options.ocrLang.empty()) {
+    return;
+  }
+  converter.SetTextRecoveryType(1);
+  if (options.ocrLang.empty()) {
     converter.SetTextRecoveryEngine(0);
   } else {
-    const std::string& lang = options.ocrLang;
-    const bool cjk = lang == "ko" || lang == "ja" || lang == "zh" || lang == "zt";
-    converter.SetTextRecoveryEngine(cjk ? 3 : 2);
-    converter.SetTextRecoveryLanguage(lang);
+    converter.SetTextRecoveryEngine(OcrEngineFor(options.ocrLang));
+    converter.SetTextRecoveryLanguage(options.ocrLang);
   }
 }

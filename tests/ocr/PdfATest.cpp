@@ -1,0 +1,152 @@
+// PDF/A-2B output: what an archive's validator looks for, that the file
+// opens in other readers, and the text layer of scans.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+
+#include "PdfFixtures.h"
+#include "Recording.h"
+#include "ScanFixtures.h"
+#include "TestDir.h"
+#include "ocr/TextRecovery.h"
+#include "pdfa/Conformance.h"
+#include "pdfsdk/PdfConverters.h"
+#include "pdfsdk/Status.h"
+
+using namespace PdfSdk;
+using testsupport::Recording;
+using testsupport::TestDir;
+
+namespace {
+
+// Exit code and output of a shell command line made of fixed words and
+// test-made paths.
+std::pair<int, std::string> Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// Fonts that pdffonts lists with "no" in its "emb" column.
+int FontsNotEmbedded(const std::string& pdf) {
+  std::istringstream lines(Shell("pdffonts " + Quote(pdf)).second);
+  std::string line;
+  int count = 0;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2) continue;  // heading and rule
+    std::istringstream words(line);
+    std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    // ... emb sub uni object gen
+    if (columns.size() >= 5 && columns[columns.size() - 5] != "yes") ++count;
+  }
+  return count;
+}
+
+// A page with the kinds of content PDF/A cares about: fonts that are not
+// embedded (Helvetica, Times, a CJK font), an image with a soft mask.
+void WriteMixedDocument(const std::string& path) {
+  testsupport::PdfBuilder pdf;
+  testsupport::TestImage image = testsupport::Pattern(40, 30, 3, 7);
+  image.alpha = testsupport::AlphaRamp(40, 30);
+  const int index = pdf.AddImage(image);
+  pdf.AddPage()
+      .Text(testsupport::kHelveticaBold, 18, 72, 72, "Quarterly Archive Report")
+      .Text(testsupport::kTimes, 11, 72, 110, "Records kept for the harbour authority")
+      .Text(testsupport::kCjk, 12, 72, 140, "海港档案")
+      .Image(index, 72, 180, 160, 120);
+  pdf.AddPage().Text(testsupport::kHelvetica, 11, 72, 72, "Second page of the report");
+  pdf.Save(path);
+}
+
+std::string ConvertToPdfA(Recording<PdfToPdfAConverterBase>& pdfa, const std::string& source) {
+  pdfa.AddSourceFile(source);
+  pdfa.Convert();
+  const int status = pdfa.Status();
+  EXPECT_TRUE(status == StatusCode::Success || status == StatusCode::PdfAWarnings) << status;
+  return pdfa.Result().GetPaths().empty() ? "" : pdfa.Result().GetPaths().front();
+}
+
+TEST(PdfATest, ResultIsPdfA2BAndOpensElsewhere) {
+  TestDir dir;
+  WriteMixedDocument(dir / "report.pdf");
+  Recording<PdfToPdfAConverterBase> pdfa;
+  const std::string out = ConvertToPdfA(pdfa, dir / "report.pdf");
+  ASSERT_FALSE(out.empty());
+  // Without an output folder the result waits elsewhere; the source's
+  // folder is untouched.
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"report.pdf"});
+
+  const PdfA::Conformance found = PdfA::Inspect(out);
+  EXPECT_TRUE(found.IsPdfA2B()) << found.Describe();
+  EXPECT_EQ(Shell("qpdf --check " + Quote(out)).first, 0);
+  const auto [mutool, text] = Shell("mutool draw -F txt " + Quote(out));
+  EXPECT_EQ(mutool, 0) << text;
+  EXPECT_NE(text.find("Quarterly Archive Report"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second page"), std::string::npos) << text;
+  EXPECT_EQ(FontsNotEmbedded(out), 0) << Shell("pdffonts " + Quote(out)).second;
+  // The CJK font the source leaves out is substituted, and the user told.
+  EXPECT_EQ(pdfa.Status(), StatusCode::PdfAWarnings);
+  EXPECT_TRUE(std::any_of(pdfa.warnings.begin(), pdfa.warnings.end(), [](const std::string& w) {
+    return w.find("STSong-Light") != std::string::npos;
+  }));
+
+  // Checking alone: the result passes, the source does not.
+  Recording<PdfToPdfAConverterBase> check;
+  check.SetValidateOnly(true);
+  check.AddSourceFile(out);
+  check.AddSourceFile(dir / "report.pdf");
+  check.Convert();
+  EXPECT_EQ(check.GetResults().at(0).Status(), StatusCode::Success);
+  EXPECT_EQ(check.GetResults().at(1).Status(), StatusCode::Failed);
+  std::filesystem::remove_all(std::filesystem::path(out).parent_path());
+}
+
+TEST(PdfATest, EncryptedSourceGivesAnOpenArchiveCopy) {
+  TestDir dir;
+  testsupport::WriteTextPdf(dir / "plain.pdf", 1);
+  testsupport::Encrypt(dir / "plain.pdf", dir / "locked.pdf", "user", "owner", true);
+  Recording<PdfToPdfAConverterBase> pdfa;
+  pdfa.SetPassword("user");
+  pdfa.SetOutputDirectory(dir / "out");
+  const std::string out = ConvertToPdfA(pdfa, dir / "locked.pdf");
+  EXPECT_EQ(out, dir / "out/locked.pdf");
+  const PdfA::Conformance found = PdfA::Inspect(out);
+  EXPECT_FALSE(found.encrypted);
+  EXPECT_TRUE(found.IsPdfA2B()) << found.Describe();
+}
+
+TEST(PdfATest, ScanGetsAnInvisibleTextLayerWhenAsked) {
+  TestDir dir;
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");
+  for (const int type : {Ocr::kRecoverAutomatic, Ocr::kRecoverNever}) {
+    Recording<PdfToPdfAConverterBase> pdfa;
+    pdfa.SetOcrType(type);
+    pdfa.SetOutputDirectory(dir / std::to_string(type));
+    const std::string out = ConvertToPdfA(pdfa, dir / "scan.pdf");
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(PdfA::Inspect(out).IsPdfA2B()) << PdfA::Inspect(out).Describe();
+    const std::string text = Shell("pdftotext " + Quote(out) + " -").second;
+    if (type == Ocr::kRecoverNever) {
+      EXPECT_EQ(ocrtest::Words(text).size(), 0u) << text;
+    } else {
+      const double f1 = ocrtest::WordF1(ocrtest::Words(ocrtest::JoinLines(ocrtest::kEnglishLines)),
+                                        ocrtest::Words(text));
+      EXPECT_GE(f1, 0.95) << text;
+      // The layer's font draws nothing: the page looks as scanned.
+      EXPECT_NE(Shell("pdffonts " + Quote(out)).second.find("GlyphLessFont"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

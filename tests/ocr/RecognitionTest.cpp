@@ -1,0 +1,172 @@
+// Text recognition of scanned pages: what a user finds in the office output
+// of a scan, which pages are recognised, languages, progress and cancel.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+#include "OoxmlPackage.h"
+#include "PdfFixtures.h"
+#include "Recording.h"
+#include "ScanFixtures.h"
+#include "TestDir.h"
+#include "ocr/PageRecognition.h"
+#include "ocr/TextRecovery.h"
+#include "pdfsdk/Converters.h"
+#include "pdfsdk/Status.h"
+#include "pdfsdk/WordConverters.h"
+
+using namespace PdfSdk;
+using ocrtest::WordF1;
+using ocrtest::Words;
+using testsupport::LogCapture;
+using testsupport::Recording;
+using testsupport::TestDir;
+
+namespace {
+
+// The text of a DOCX body, one paragraph a line.
+std::string DocxText(const std::string& path) {
+  const auto parts = testsupport::ReadZip(path);
+  pugi::xml_document xml;
+  xml.load_string(parts.at("word/document.xml").c_str());
+  std::string text;
+  for (const auto& p : xml.select_nodes("//w:p")) {
+    for (const auto& t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
+    text += "\n";
+  }
+  return text;
+}
+
+// Converts pdf to DOCX with the given settings; the DOCX's text.
+std::string ToDocx(const std::string& pdf, const std::string& folder, int type,
+                   const std::string& language = "", int engine = 0) {
+  Recording<PdfToWordConverterBase> word;
+  word.SetTextRecoveryType(type);
+  word.SetTextRecoveryEngine(engine);
+  word.SetTextRecoveryLanguage(language);
+  word.AddSourceFile(pdf);
+  word.SetOutputDirectory(folder);
+  word.Convert();
+  EXPECT_EQ(word.Status(), StatusCode::Success);
+  return word.Result().GetPaths().empty() ? "" : DocxText(word.Result().GetPaths().front());
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  TestDir dir;
+};
+
+TEST_F(ScanTest, EnglishScanBecomesEditableText) {
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");
+  // A scan is recognised without being asked for.
+  const std::string text = ToDocx(dir / "scan.pdf", dir.path(), Ocr::kRecoverAutomatic);
+  const double f1 = WordF1(Words(ocrtest::JoinLines(ocrtest::kEnglishLines)), Words(text));
+  EXPECT_GE(f1, 0.95) << text;
+  // Words of a line stay together in reading order.
+  EXPECT_NE(text.find("gallery of maritime history"), std::string::npos) << text;
+}
+
+TEST_F(ScanTest, ChineseScanWithTheCjkEngine) {
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kChineseLines, "F5", 16);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");
+  const std::string text =
+      ToDocx(dir / "scan.pdf", dir.path(), Ocr::kRecoverAutomatic, "zh", Ocr::kEngineCjk);
+  const double f1 = WordF1(Words(ocrtest::JoinLines(ocrtest::kChineseLines)), Words(text));
+  EXPECT_GE(f1, 0.90) << text;
+}
+
+// The picture says one thing, the page's own text another: which one comes
+// out tells whether the page was recognised.
+TEST_F(ScanTest, PageWithTextIsRecognisedOnlyWhenAsked) {
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  const std::string footer = "Filed under reference number seven hundred and twelve";
+  ocrtest::WriteScan(dir / "text.pdf", dir / "mixed.pdf", 300, footer);
+
+  const std::string automatic = ToDocx(dir / "mixed.pdf", dir.path(), Ocr::kRecoverAutomatic);
+  EXPECT_NE(automatic.find("seven hundred"), std::string::npos) << automatic;
+  EXPECT_EQ(automatic.find("lighthouse"), std::string::npos) << automatic;
+
+  const std::string always = ToDocx(dir / "mixed.pdf", dir.path(), Ocr::kRecoverEveryPage);
+  EXPECT_NE(always.find("lighthouse"), std::string::npos) << always;
+  EXPECT_NE(always.find("seven hundred"), std::string::npos) << always;
+
+  const std::string never = ToDocx(dir / "mixed.pdf", dir.path(), Ocr::kRecoverNever);
+  EXPECT_EQ(never.find("lighthouse"), std::string::npos) << never;
+}
+
+TEST_F(ScanTest, TextOutputCarriesTheScansTextAndProgressCountsBothPasses) {
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");
+  Recording<PdfToTextConverterBase> text;
+  text.AddSourceFile(dir / "scan.pdf");
+  text.SetOutputDirectory(dir.path());
+  text.Convert();
+  ASSERT_EQ(text.Status(), StatusCode::Success);
+  const std::string out = testsupport::ReadAll(text.Result().GetPaths().at(0));
+  EXPECT_GE(WordF1(Words(ocrtest::JoinLines(ocrtest::kEnglishLines)), Words(out)), 0.95) << out;
+
+  std::vector<std::pair<int, int>> pages;
+  for (const auto& e : text.events)
+    if (e.StatusDescription == kPhasePage) pages.emplace_back(e.Progress, e.MaxProgress);
+  const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 2}, {2, 2}};
+  EXPECT_EQ(pages, expected);
+}
+
+TEST_F(ScanTest, CancelDuringRecognitionLeavesNoOutput) {
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");
+  Recording<PdfToWordConverterBase> word;
+  word.cancelAtEvent = 2;  // after two loading events, the page of recognition
+  word.AddSourceFile(dir / "scan.pdf");
+  word.SetOutputDirectory(dir / "out");
+  word.Convert();
+  EXPECT_EQ(word.Status(), StatusCode::Cancelled);
+  EXPECT_TRUE(dir.List().end() == std::find(dir.List().begin(), dir.List().end(), "out") ||
+              dir.List("out").empty());
+}
+
+TEST(TextRecoveryTest, LanguagesResolveToInstalledDataOrEnglish) {
+  struct Case {
+    std::string language;
+    int engine;
+    std::string expected;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {"", Ocr::kEngineAutomatic, "eng", false},   {"en", Ocr::kEngineLatin, "eng", false},
+      {"zh", Ocr::kEngineCjk, "chi_sim", false},   {"zt", Ocr::kEngineCjk, "chi_tra", false},
+      {"ja", Ocr::kEngineAutomatic, "jpn", false}, {"ko", Ocr::kEngineCjk, "kor", false},
+      {"xx", Ocr::kEngineLatin, "eng", true},      {"../eng", Ocr::kEngineLatin, "eng", true},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    Ocr::Settings settings;
+    settings.language = c.language;
+    settings.engine = c.engine;
+    EXPECT_EQ(Ocr::EngineLanguages(settings), c.expected) << c.language;
+    EXPECT_EQ(log.Contains("English is used"), c.logged) << c.language;
+  }
+}
+
+TEST(TextRecoveryTest, WhatCountsAsAScan) {
+  struct Case {
+    Ocr::TextSurvey survey;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 0.95f}, true},     // a scanned page
+      {{4, 0, 0.9f}, true},      // a scan with a page number of its own
+      {{400, 0, 0.95f}, false},  // a scan with a text layer
+      {{300, 0, 0.f}, false},    // an ordinary text page
+      {{0, 0, 0.2f}, false},     // a small picture and no text
+      {{0, 0, 0.f}, false},      // an empty page
+      {{20, 500, 0.f}, true},    // text whose font maps to no Unicode
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Ocr::NeedsRecognition(c.survey), c.expected)
+        << c.survey.usable << " " << c.survey.unusable << " " << c.survey.imageCover;
+}
+
+}  // namespace

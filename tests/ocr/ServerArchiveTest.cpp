@@ -1,0 +1,74 @@
+// The server's archival converters, built by the factory from the job's
+// options and run on real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "PdfFixtures.h"
+#include "TestDir.h"
+#include "converters/CreateConvertor.h"
+
+namespace fs = std::filesystem;
+using testsupport::TestDir;
+
+namespace {
+
+// Keeps what a converter reports, in place of a running job.
+class RecordedReport : public IConversionReport {
+ public:
+  int Progress() const override { return progress; }
+  void SetProgress(int value) override { progress = value; }
+  bool CancelRequested() override { return false; }
+  void SetResult(const std::string& itemId, int code) override { results[itemId] = code; }
+
+  int progress = 0;
+  std::map<std::string, int> results;
+};
+
+// Runs one item of options' docType on source into out; its result code.
+int ConvertItem(RecordedReport& report, const ConversionOptions& options,
+                const std::string& source, const std::string& out) {
+  std::shared_ptr<CCovertor> convertor = CreateConvertor(options, &report);
+  if (!convertor) return -1;
+  ConversionItem item;
+  item.id = ConversionItem::NewId() + source;
+  item.filePath = source;
+  fs::create_directories(out);
+  convertor->Convert(item, out);
+  return report.results.at(item.id);
+}
+
+std::vector<std::string> TempLeftovers() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(tmp != nullptr && *tmp ? tmp : "/tmp"))
+    if (e.path().filename().string().rfind("texavo-pdf-", 0) == 0) names.push_back(e.path());
+  return names;
+}
+
+TEST(ServerArchive, PdfAGoesBesideTheSourceAndNeverReplacesAFile) {
+  TestDir dir;
+  testsupport::WriteTextPdf(dir / "minutes.v2.pdf", 2);
+  RecordedReport report;
+  ConversionOptions options;
+  options.docType = 9;
+  const int first = ConvertItem(report, options, dir / "minutes.v2.pdf", dir / "out");
+  EXPECT_TRUE(first == 0 || first == 20) << first;
+  EXPECT_TRUE(fs::exists(dir / "minutes.v2-2B.pdf"));
+  EXPECT_TRUE(dir.List("out").empty());
+  const std::string made = testsupport::ReadAll(dir / "minutes.v2-2B.pdf");
+
+  EXPECT_EQ(ConvertItem(report, options, dir / "minutes.v2.pdf", dir / "out"), 2);
+  EXPECT_EQ(testsupport::ReadAll(dir / "minutes.v2-2B.pdf"), made);
+  EXPECT_TRUE(TempLeftovers().empty());
+
+  // A source name without an extension cannot be named.
+  fs::copy_file(dir / "minutes.v2.pdf", dir / "noext");
+  fs::remove(dir / "minutes.v2-2B.pdf");
+  EXPECT_EQ(ConvertItem(report, options, dir / "noext", dir / "out"), 2);
+  EXPECT_TRUE(TempLeftovers().empty());
+}
+
+}  // namespace
