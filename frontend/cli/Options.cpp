@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "tasks/Task.h"
@@ -77,6 +79,9 @@ std::string HelpText() {
          "                        ways for scripts. Without either a terminal asks.\n"
          "      --password TEXT   the same, as text: every user can read it in the\n"
          "                        process list, so keep it for passwords of no worth\n"
+         "      --ocr [LANG]      recognise the text of every page, also of pages that have\n"
+         "                        text; LANG: en (default), zh, zt, ja, ko ... (scanned pages\n"
+         "                        are recognised in English without it)\n"
          "  -v, --verbose         show the engine's diagnostic lines on stderr\n"
          "  -h, --help            show this help\n"
          "  -V, --version         show the version\n"
@@ -86,14 +91,31 @@ std::string HelpText() {
          "succeeded, 1 when one failed, 2 for a usage error.\n";
 }
 
+namespace {
+
+// Two or three lower-case letters, optionally with a region ("zh", "deu",
+// "pt_br"), and no file of that name: a language, not an input.
+bool IsLanguageCode(const std::string& word) {
+  const std::size_t base = word.find('_');
+  const std::string head = word.substr(0, base);
+  if (head.size() < 2 || head.size() > 3 || word.size() > 8) return false;
+  for (char c : word)
+    if (!(std::islower(static_cast<unsigned char>(c)) || c == '_')) return false;
+  std::error_code ec;
+  return !std::filesystem::exists(word, ec);
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-  enum { kPassword = 1000, kPasswordFile };
+  enum { kPassword = 1000, kPasswordFile, kOcr };
   static const option kLong[] = {{"mode", required_argument, nullptr, 'm'},
                                  {"format", required_argument, nullptr, 'f'},
                                  {"output", required_argument, nullptr, 'o'},
                                  {"pages", required_argument, nullptr, 'p'},
                                  {"password", required_argument, nullptr, kPassword},
                                  {"password-file", required_argument, nullptr, kPasswordFile},
+                                 {"ocr", optional_argument, nullptr, kOcr},
                                  {"verbose", no_argument, nullptr, 'v'},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, 'V'},
@@ -131,6 +153,15 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         break;
       case kPasswordFile:
         options->passwordFile = optarg;
+        break;
+      case kOcr:
+        options->ocr = true;
+        // "--ocr=zh", or "--ocr zh" when the next word looks like a language code.
+        if (optarg != nullptr) {
+          options->ocrLang = optarg;
+        } else if (optind < argc && IsLanguageCode(argv[optind])) {
+          options->ocrLang = argv[optind++];
+        }
         break;
       case 'v':
         options->verbose = true;

@@ -14,6 +14,8 @@ struct Options {
   bool passwordGiven = false;      // by --password TEXT, or read by ReadPassword
   std::string passwordFile;        // --password-file FILE
   bool passwordFromStdin = false;  // --password -
+  bool ocr = false;     // recognise the text of every page
+  std::string ocrLang;  // "en", "zh", "zt", "ja", "ko" ...; "" for English
   bool verbose = false;
   bool help = false;
   bool version = false;

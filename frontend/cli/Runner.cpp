@@ -62,6 +62,8 @@ FileItem ItemFor(const Options& options, const Job& job, const std::string& outp
   item.docType = options.mode;
   item.formatId = options.format;
   item.outPath = outputFolder;
+  item.bOCR = options.ocr;
+  item.ocrLang = options.ocrLang;
   return item;
 }
 

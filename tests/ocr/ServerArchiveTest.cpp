@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 
+#include "OoxmlPackage.h"
 #include "PdfFixtures.h"
+#include "ScanFixtures.h"
 #include "TestDir.h"
 #include "converters/CreateConvertor.h"
 
@@ -28,8 +30,8 @@ class RecordedReport : public IConversionReport {
 };
 
 // Runs one item of options' docType on source into out; its result code.
-int ConvertItem(RecordedReport& report, const ConversionOptions& options,
-                const std::string& source, const std::string& out) {
+int ConvertItem(RecordedReport& report, const ConversionOptions& options, const std::string& source,
+                const std::string& out) {
   std::shared_ptr<CCovertor> convertor = CreateConvertor(options, &report);
   if (!convertor) return -1;
   ConversionItem item;
@@ -69,6 +71,22 @@ TEST(ServerArchive, PdfAGoesBesideTheSourceAndNeverReplacesAFile) {
   fs::remove(dir / "minutes.v2-2B.pdf");
   EXPECT_EQ(ConvertItem(report, options, dir / "noext", dir / "out"), 2);
   EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// "bOCR" asks for every page: the picture's words come out although the
+// page has text of its own.
+TEST(ServerArchive, OcrFlagRecognisesPagesThatHaveText) {
+  TestDir dir;
+  ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "text.pdf", dir / "mixed.pdf", 300, "Filed under reference seven");
+  RecordedReport report;
+  ConversionOptions options;
+  options.docType = 1;
+  options.bOCR = true;
+  options.ocrLang = "en";
+  ASSERT_EQ(ConvertItem(report, options, dir / "mixed.pdf", dir / "out"), 0);
+  const std::string body = testsupport::ReadZip(dir / "out/mixed.docx").at("word/document.xml");
+  EXPECT_NE(body.find("lighthouse"), std::string::npos);
 }
 
 }  // namespace

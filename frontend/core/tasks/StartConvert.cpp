@@ -104,6 +104,8 @@ protocol::ConversionRequest BuildRequest(const FileItem& item, const OutputName&
   }
   request.filepaths = JoinPaths(item.filePaths);
   request.bConvertToPDF = item.docType == kModeImagesToPdf;
+  request.bOCR = item.bOCR;
+  request.ocrLang = item.ocrLang;
   return request;
 }
 

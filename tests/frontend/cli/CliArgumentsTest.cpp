@@ -118,6 +118,34 @@ TEST(CliOptionsTest, PasswordFromAFileOrStandardInput) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(CliOptionsTest, OcrTakesALanguageButNotAFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string lang;
+    std::vector<std::string> inputs;
+  };
+  const Case cases[] = {
+      {{"-m", "word", "--ocr", "a.pdf"}, "", {"a.pdf"}},
+      {{"-m", "word", "--ocr", "zh", "a.pdf"}, "zh", {"a.pdf"}},
+      {{"-m", "word", "--ocr=zt", "a.pdf"}, "zt", {"a.pdf"}},
+      {{"-m", "word", "a.pdf", "--ocr"}, "", {"a.pdf"}},
+      {{"-m", "word", "--ocr", "Report", "b.pdf"}, "", {"Report", "b.pdf"}},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+    EXPECT_TRUE(options.ocr);
+    EXPECT_EQ(options.ocrLang, c.lang);
+    EXPECT_EQ(options.inputs, c.inputs);
+  }
+  Options plain;
+  std::string error;
+  ASSERT_TRUE(Parse({"-m", "word", "a.pdf"}, &plain, &error));
+  EXPECT_FALSE(plain.ocr);
+}
+
 class CliInputsTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -56,6 +56,8 @@ struct FileItem {
   std::string outPath;  // output folder ending in a separator; "" = beside the source
   int docType = kModeNone;
   int formatId = 0;
+  bool bOCR = false;    // recognise every page's text (the window never asks)
+  std::string ocrLang;  // recognition language; "" for the server's default
 };
 
 struct Task {
