@@ -71,12 +71,17 @@ def write_pdf(path, streams):
                b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
     kids = []
     for text in streams:
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(text), text))
+        objects.append(stream(text))
         content = len(objects)
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                        b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % content)
         kids.append(b"%d 0 R" % len(objects))
     objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), len(streams))
+    write_objects(path, objects)
+
+
+def write_objects(path, objects):
+    """A PDF of the given object bodies, numbered from 1; object 1 is the catalog."""
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
     for i, body in enumerate(objects):
@@ -90,6 +95,38 @@ def write_pdf(path, streams):
         len(objects) + 1, xref)
     with open(path, "wb") as f:
         f.write(out)
+
+
+def stream(data, extra=b""):
+    return b"<< /Length %d %s>>\nstream\n%s\nendstream" % (len(data), extra, data)
+
+
+def make_scanned_page(path, picture_lines, text):
+    """A page whose picture (lines rendered at 150 dpi by pdftoppm) fills it,
+    with text of its own below the picture's lines."""
+    shown = b"BT /F1 26 Tf 72 700 Td"
+    for line in picture_lines:
+        shown += b" (%s) Tj 0 -40 Td" % line.encode()
+    source = path + ".source.pdf"
+    write_pdf(source, [shown + b" ET"])
+    subprocess.run(["pdftoppm", "-r", "150", "-gray", "-singlefile", source, path], check=True)
+    os.remove(source)
+    with open(path + ".pgm", "rb") as f:
+        pgm = f.read()
+    os.remove(path + ".pgm")
+    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", pgm)
+    width, height, pixels = header.group(1), header.group(2), pgm[header.end():]
+    content = b"q 612 0 0 792 0 0 cm /Im1 Do Q BT /F1 12 Tf 72 40 Td (%s) Tj ET" % text.encode()
+    write_objects(path, [b"<< /Type /Catalog /Pages 2 0 R >>",
+                         b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
+                         b"<< /Font << /F1 3 0 R >> /XObject << /Im1 6 0 R >> >> "
+                         b"/Contents 5 0 R >>",
+                         stream(content),
+                         stream(zlib.compress(pixels), b"/Type /XObject /Subtype /Image "
+                                b"/Width %s /Height %s /ColorSpace /DeviceGray "
+                                b"/BitsPerComponent 8 /Filter /FlateDecode " % (width, height))])
 
 
 def make_png(path, width, height, rgb):
@@ -279,6 +316,32 @@ class CliEndToEnd(unittest.TestCase):
         numbers = [float(d.text) for d in sheet.iter(ss + "Data") if d.get(ss + "Type") == "Number"]
         self.assertEqual(numbers, [1200, 1234.5, 950, -12.5, 3400, 0.125])
         self.assertEqual(leftovers(inst), [])
+
+    def test_ocr_recognises_the_picture_of_a_page_that_has_text(self):
+        inst = self.inst
+        pdf = os.path.join(inst.files, "filed scan.pdf")
+        make_scanned_page(pdf, ["Harbour lanterns glow brightly", "over the quiet northern bay"],
+                          "Filed under reference seven")
+
+        def body(docx):
+            with zipfile.ZipFile(docx) as z:
+                return re.sub(r"<[^>]+>", "", z.read("word/document.xml").decode()).lower()
+
+        # The page has text of its own, so only --ocr reads its picture.
+        run = inst.run("--mode", "word", pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        plain = body(os.path.join(inst.files, "filed scan.docx"))
+        self.assertIn("filed under reference seven", plain)
+        self.assertNotIn("lanterns", plain)
+
+        out = os.path.join(inst.root, "ocr")
+        run = inst.run("--mode", "word", "--ocr", "en", "--output", out, pdf)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        target = os.path.join(out, "filed scan.docx")
+        self.assertEqual(result_lines(run.stdout), ["OK   %s -> %s" % (pdf, target)])
+        recognised = body(target)
+        for words in ("harbour lanterns glow brightly", "quiet northern bay"):
+            self.assertIn(words, recognised)
 
     def test_failures_are_reported_per_file(self):
         inst = self.inst

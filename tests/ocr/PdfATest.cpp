@@ -52,6 +52,24 @@ int FontsNotEmbedded(const std::string& pdf) {
   return count;
 }
 
+// What an independent reader (pdfa_facts.py) finds in pdf; empty when it
+// fails to read it.
+std::string Facts(const std::string& pdf) {
+  const auto [code, out] = Shell("/usr/bin/python3 " + Quote(PDFA_FACTS_SCRIPT) + " " + Quote(pdf));
+  return code == 0 ? out : "";
+}
+
+// The PDF/A-2B essentials as an independent reader sees them.
+void ExpectPdfA2B(const std::string& pdf) {
+  const std::string facts = Facts(pdf);
+  EXPECT_NE(facts.find("identification 2B\n"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("intent GTS_PDFA1 3\n"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("encrypted no\n"), std::string::npos) << facts;
+  EXPECT_NE(facts.find(" 0\nencrypted"), std::string::npos) << "a font is not embedded: " << facts;
+  const PdfA::Conformance found = PdfA::Inspect(pdf);
+  EXPECT_TRUE(found.IsPdfA2B()) << found.Describe();
+}
+
 // A page with the kinds of content PDF/A cares about: fonts that are not
 // embedded (Helvetica, Times, a CJK font), an image with a soft mask.
 void WriteMixedDocument(const std::string& path) {
@@ -86,8 +104,7 @@ TEST(PdfATest, ResultIsPdfA2BAndOpensElsewhere) {
   // folder is untouched.
   EXPECT_EQ(dir.List(), std::vector<std::string>{"report.pdf"});
 
-  const PdfA::Conformance found = PdfA::Inspect(out);
-  EXPECT_TRUE(found.IsPdfA2B()) << found.Describe();
+  ExpectPdfA2B(out);
   EXPECT_EQ(Shell("qpdf --check " + Quote(out)).first, 0);
   const auto [mutool, text] = Shell("mutool draw -F txt " + Quote(out));
   EXPECT_EQ(mutool, 0) << text;
@@ -120,9 +137,7 @@ TEST(PdfATest, EncryptedSourceGivesAnOpenArchiveCopy) {
   pdfa.SetOutputDirectory(dir / "out");
   const std::string out = ConvertToPdfA(pdfa, dir / "locked.pdf");
   EXPECT_EQ(out, dir / "out/locked.pdf");
-  const PdfA::Conformance found = PdfA::Inspect(out);
-  EXPECT_FALSE(found.encrypted);
-  EXPECT_TRUE(found.IsPdfA2B()) << found.Describe();
+  ExpectPdfA2B(out);
 }
 
 TEST(PdfATest, ScanGetsAnInvisibleTextLayerWhenAsked) {
@@ -135,7 +150,7 @@ TEST(PdfATest, ScanGetsAnInvisibleTextLayerWhenAsked) {
     pdfa.SetOutputDirectory(dir / std::to_string(type));
     const std::string out = ConvertToPdfA(pdfa, dir / "scan.pdf");
     ASSERT_FALSE(out.empty());
-    EXPECT_TRUE(PdfA::Inspect(out).IsPdfA2B()) << PdfA::Inspect(out).Describe();
+    ExpectPdfA2B(out);
     const std::string text = Shell("pdftotext " + Quote(out) + " -").second;
     if (type == Ocr::kRecoverNever) {
       EXPECT_EQ(ocrtest::Words(text).size(), 0u) << text;
