@@ -6,13 +6,16 @@
 #include <algorithm>
 
 #include "OoxmlPackage.h"
+#include "PdfBuilder.h"
 #include "PdfFixtures.h"
 #include "Recording.h"
 #include "ScanFixtures.h"
+#include "SheetReadBack.h"
 #include "TestDir.h"
 #include "ocr/PageRecognition.h"
 #include "ocr/TextRecovery.h"
 #include "pdfsdk/Converters.h"
+#include "pdfsdk/SheetConverters.h"
 #include "pdfsdk/Status.h"
 #include "pdfsdk/WordConverters.h"
 
@@ -112,6 +115,50 @@ TEST_F(ScanTest, TextOutputCarriesTheScansTextAndProgressCountsBothPasses) {
     if (e.StatusDescription == kPhasePage) pages.emplace_back(e.Progress, e.MaxProgress);
   const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 2}, {2, 2}};
   EXPECT_EQ(pages, expected);
+}
+
+// A scanned table reaches the spreadsheet as cells and the CSV as records.
+TEST_F(ScanTest, ScannedTableBecomesCellsAndRecords) {
+  const std::vector<std::vector<std::string>> rows = {{"Harbour", "Vessels", "Tonnage"},
+                                                      {"Northgate", "1,240", "86,500"},
+                                                      {"Saltmarsh", "395", "12,075"},
+                                                      {"Eastquay", "2,018", "143,920"}};
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage();
+  page.Text(testsupport::kHelveticaBold, 16, 72, 72, "Harbour traffic this season");
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < 3; ++c)
+      page.Text(r == 0 ? testsupport::kHelveticaBold : testsupport::kHelvetica, 12,
+                72 + 150.0 * static_cast<double>(c), 120 + 22.0 * static_cast<double>(r),
+                rows[r][c]);
+  pdf.Save(dir / "table.pdf");
+  ocrtest::WriteScan(dir / "table.pdf", dir / "scan.pdf");
+
+  Recording<PdfToExcelConverterBase> excel;
+  excel.AddSourceFile(dir / "scan.pdf");
+  excel.SetOutputDirectory(dir / "xlsx");
+  excel.Convert();
+  ASSERT_EQ(excel.Status(), StatusCode::Success);
+  const tabletest::ReadSheet sheet = tabletest::ReadXlsx(dir / "xlsx/scan.xlsx").at(0);
+  // The row of "Northgate" holds its two numbers in the next two columns.
+  bool found = false;
+  for (const auto& [at, cell] : sheet.cells) {
+    if (cell.text != "Northgate") continue;
+    const tabletest::ReadCell* vessels = sheet.At(at.first, at.second + 1);
+    const tabletest::ReadCell* tonnage = sheet.At(at.first, at.second + 2);
+    found = vessels != nullptr && vessels->number && vessels->value == 1240 && tonnage != nullptr &&
+            tonnage->number && tonnage->value == 86500;
+  }
+  EXPECT_TRUE(found);
+  EXPECT_GE(sheet.RowsWithSeveralCells(), 4);
+
+  Recording<PdfToDataConverterBase> csv;
+  csv.AddSourceFile(dir / "scan.pdf");
+  csv.SetOutputDirectory(dir / "csv");
+  csv.Convert();
+  ASSERT_EQ(csv.Status(), StatusCode::Success);
+  const std::string records = testsupport::ReadAll(csv.Result().GetPaths().at(0));
+  EXPECT_NE(records.find("Saltmarsh,395,\"12,075\"\r\n"), std::string::npos) << records;
 }
 
 TEST_F(ScanTest, CancelDuringRecognitionLeavesNoOutput) {

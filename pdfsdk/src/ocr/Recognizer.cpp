@@ -132,6 +132,10 @@ void AddWord(tesseract::ResultIterator& it, const PageMapping& map, float baseli
     for (std::size_t k = 0; k < text.size(); ++k)
       boxes.push_back({wordBox.x0 + w * k, wordBox.y0, wordBox.x0 + w * (k + 1), wordBox.y1});
   }
+  // Symbol boxes hold the ink alone: a narrow glyph ("1", "l") leaves a gap
+  // that the line would read as a blank. A word's characters touch.
+  for (std::size_t k = 0; k + 1 < boxes.size(); ++k)
+    boxes[k].x1 = std::max(boxes[k].x1, boxes[k + 1].x0);
   // Words of a line stand apart by a blank, except between CJK characters,
   // which the engine gives as words of their own.
   if (!line.chars.empty() && !(Layout::IsCjk(line.chars.back().code) && Layout::IsCjk(text[0]))) {

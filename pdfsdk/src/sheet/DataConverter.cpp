@@ -5,6 +5,7 @@
 #include "ConversionSupport.h"
 #include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/Path.h"
 #include "pdfsdk/SheetConverters.h"
@@ -26,8 +27,12 @@ ConversionResult PdfToDataConverterBase::ConvertOne(const Job& job) {
   if (source.status != 0) return ConversionResult(source.status, {});
   ReportProgress(kPhaseLoading, 100);
 
+  const auto recognized = RecognizeText(job, source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+  Model::ExtractOptions extract;
+  extract.recognized = recognized.get();
   detail::FzDocument& doc = *source.document;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract);
   // Tables that go on over a page end come out of the joiner as one.
   Layout::PageJoiner joiner(pages);
   const int total = static_cast<int>(source.pages.size());

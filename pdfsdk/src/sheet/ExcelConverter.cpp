@@ -3,6 +3,7 @@
 
 #include "ConversionSupport.h"
 #include "layout/PageSequence.h"
+#include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/SheetConverters.h"
 #include "pdfsdk/Status.h"
@@ -43,8 +44,12 @@ ConversionResult PdfToExcelConverterBase::ConvertOne(const Job& job) {
   const std::unique_ptr<Sheet::WorkbookWriter> writer =
       xlsx ? Sheet::NewXlsxWriter(out->TempPath()) : Sheet::NewSpreadsheetMlWriter(out->TempPath());
 
+  const auto recognized = RecognizeText(job, source.pages);
+  if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
+  Model::ExtractOptions extract;
+  extract.recognized = recognized.get();
   detail::FzDocument& doc = *source.document;
-  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, Model::ExtractOptions{});
+  Layout::PageSequence pages(doc.ctx(), doc.doc(), source.pages, extract);
   const int total = static_cast<int>(source.pages.size());
   ReportProgress(kPhasePage, 0, total);
   Layout::PageLayout layout;
