@@ -644,6 +644,47 @@ TEST(ContentsPages, EachEntryIsOneParagraphWithARightTabAndItsLeader) {
   EXPECT_NE(text.find("1.1\tScope of this guide\t2"), std::string::npos) << text;
 }
 
+// A page whose text starts further left than the section's first page (a
+// book's mirrored margins) still keeps its entries' numbers on the page: the
+// right stop never lies past the section's right margin.
+TEST(ContentsPages, TheRightStopStaysInsideTheSection) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& title = pdf.AddPage();
+  title.Text(testsupport::kHelveticaBold, 24, 180, 200, "A Short Guide");
+  title.Text(testsupport::kTimes, 12, 180, 240, "for the patient reader");
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  double top = 100;
+  for (const char* entry : {"Introduction", "Installation", "Everyday use", "Index"}) {
+    p.Text(testsupport::kTimes, 10, 72, top, entry);
+    std::string dots;
+    for (int k = 0; k < 40; ++k) dots += ". ";
+    p.Text(testsupport::kTimes, 10, 320, top, dots);
+    p.Text(testsupport::kTimes, 10, 535, top, "12");
+    top += 16;
+  }
+  pdf.Save(dir / "guide.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "guide.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  const auto stops = doc.select_nodes("//w:p/w:pPr/w:tabs/w:tab[@w:val='right']");
+  ASSERT_EQ(stops.size(), 4u);
+  for (const pugi::xpath_node& stop : stops) {
+    // The section that holds the entry is the first one after it.
+    pugi::xml_node p = stop.node().parent().parent().parent();
+    pugi::xml_node sect = p.select_node("following::w:sectPr").node();
+    if (!sect) sect = doc.select_node("//w:body/w:sectPr").node();
+    ASSERT_TRUE(sect);
+    const int width = sect.child("w:pgSz").attribute("w:w").as_int();
+    const int left = sect.child("w:pgMar").attribute("w:left").as_int();
+    const int right = sect.child("w:pgMar").attribute("w:right").as_int();
+    EXPECT_LE(stop.node().attribute("w:pos").as_int(), width - left - right);
+    EXPECT_GT(stop.node().attribute("w:pos").as_int(), (width - left - right) * 3 / 4);
+  }
+}
+
 // Without link annotations the entries find their headings through the
 // outline, in its order, so a title used twice leads to the right one. A link
 // to a page left out of the conversion is no link.

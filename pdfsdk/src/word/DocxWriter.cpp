@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -308,6 +309,12 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   if (!p.tabs.empty()) {
     // Stops are measured from the region's edge; a frame starts at the text.
     const float shift = ctx.frame ? p.indentLeft + std::min(0.f, p.firstLine) : cellShift;
+    // A section keeps the left margin of its first page; where a later page's
+    // text starts further left (mirrored margins), a stop at that page's right
+    // edge would lie past the section's and take the entry's number off the page.
+    const float room = ctx.frame || ctx.inCell
+                           ? std::numeric_limits<float>::max()
+                           : std::max(0.f, section_.width - pageMargins_.left - pageMargins_.right);
     xml_node tabs = Add(ppr, "w:tabs");
     for (const TabStop& stop : p.tabs) {
       xml_node tab = Add(tabs, "w:tab");
@@ -317,7 +324,7 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
       static const char* const kLeaders[] = {"none", "dot", "hyphen", "underscore", "middleDot"};
       if (stop.leader != TabLeader::None)
         tab.append_attribute("w:leader") = kLeaders[static_cast<int>(stop.leader)];
-      tab.append_attribute("w:pos") = Tw(std::max(0.f, stop.position - shift));
+      tab.append_attribute("w:pos") = Tw(std::clamp(stop.position - shift, 0.f, room));
     }
   }
   xml_node sp = Add(ppr, "w:spacing");
