@@ -417,8 +417,9 @@ void MainWindowTest::outputOptionMenus() {
   const QString folder = qEnvironmentVariable("HOME");
   choosePath(512, [folder](QWidget* browser) {
     auto* dialog = static_cast<QFileDialog*>(browser);
+    // The folder shown is the one chosen; naming it in the file box would
+    // depend on the dialog's file list, which loads on a thread of its own.
     dialog->setDirectory(folder);
-    dialog->selectFile(folder);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept is protected
   });
   QCOMPARE(QString::fromStdString(dlg.OutputFolder()), folder + u'/');
