@@ -1,7 +1,6 @@
 // PDF/A-2B output: what an archive's validator looks for, that the file
 // opens in other readers, and the text layer of scans.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,23 +18,12 @@
 #include "pdfsdk/Status.h"
 
 using namespace PdfSdk;
+using ocrtest::Quote;
+using ocrtest::Shell;
 using testsupport::Recording;
 using testsupport::TestDir;
 
 namespace {
-
-// Exit code and output of a shell command line made of fixed words and
-// test-made paths.
-std::pair<int, std::string> Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 // Fonts that pdffonts lists with "no" in its "emb" column.
 int FontsNotEmbedded(const std::string& pdf) {

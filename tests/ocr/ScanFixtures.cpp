@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -138,5 +139,17 @@ double WordF1(const std::vector<std::string>& expected, const std::vector<std::s
   const double precision = double(hits) / found.size(), recall = double(hits) / expected.size();
   return hits == 0 ? 0 : 2 * precision * recall / (precision + recall);
 }
+
+std::pair<int, std::string> Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, out};
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace ocrtest

@@ -3,6 +3,7 @@
 // rendered to a 300 dpi gray image by an independent renderer (pdftoppm) and
 // wrapped in a PDF as one picture, the way a scanner delivers it.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ocrtest {
@@ -21,6 +22,12 @@ void WriteTextPage(const std::string& path, const std::vector<std::string>& line
 // and the picture covers only the top 70 % of the page.
 void WriteScan(const std::string& textPdf, const std::string& scanPdf, int dpi = 300,
                const std::string& footer = "");
+
+// Exit code and output (stdout and stderr) of a shell command line made of
+// fixed words and test-made paths.
+std::pair<int, std::string> Shell(const std::string& command);
+// path in single quotes for such a command line.
+std::string Quote(const std::string& path);
 
 std::string JoinLines(const std::vector<std::string>& lines);
 

@@ -73,6 +73,20 @@ TEST(ServerArchive, PdfAGoesBesideTheSourceAndNeverReplacesAFile) {
   EXPECT_TRUE(TempLeftovers().empty());
 }
 
+// docType 10 writes the tagged copy beside the source, whatever the
+// output folder, and never over the source.
+TEST(ServerArchive, TaggedPdfGoesBesideTheSource) {
+  TestDir dir;
+  testsupport::WriteTextPdf(dir / "minutes.pdf", 2);
+  RecordedReport report;
+  ConversionOptions options;
+  options.docType = 10;
+  EXPECT_EQ(ConvertItem(report, options, dir / "minutes.pdf", dir / "out"), 0);
+  EXPECT_TRUE(dir.List("out").empty());
+  const std::string made = testsupport::ReadAll(dir / "minutes-tagged.pdf");
+  EXPECT_NE(made.find("/StructTreeRoot"), std::string::npos);
+}
+
 // "bOCR" asks for every page: the picture's words come out although the
 // page has text of its own.
 TEST(ServerArchive, OcrFlagRecognisesPagesThatHaveText) {

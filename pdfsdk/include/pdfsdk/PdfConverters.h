@@ -4,14 +4,26 @@
 
 namespace PdfSdk {
 
-// What the converters to PDF share.
+// The source as a PDF again, written as "<title>-tagged.pdf" into the output
+// directory (the source's folder when none is set), or to ConvertTo's file;
+// the source itself is never the target. Its encryption is kept.
 //
 // Text recognition for pages without usable text: OcrType 0 gives scanned
 // pages an invisible text layer, 1 every page, 2 none; OcrAlways treats
 // every page as one to recognise. OcrEngine and SetOcrLanguage are as
 // TextRecoveryEngine and SetTextRecoveryLanguage.
+//
+// CreateTags makes it a tagged PDF: a structure tree built from the page
+// layout (headings by level, paragraphs, lists, tables with rows, heading
+// and data cells, figures with their captions as alternate text), the
+// content of every page marked in the order it is drawn and tied to its
+// element (running headers, footers and background pictures as artifacts),
+// MarkInfo Marked and the document's language. Structure the source had is
+// replaced.
 class PdfToPdfConverterBase : public ConverterBase {
  public:
+  void SetCreateTags(bool create) { createTags_ = create; }
+  bool CreateTags() const { return createTags_; }
   void SetOcrType(int type) { SetTextRecoveryType(type); }
   int OcrType() const { return TextRecoveryType(); }
   void SetOcrEngine(int engine) { SetTextRecoveryEngine(engine); }
@@ -21,12 +33,14 @@ class PdfToPdfConverterBase : public ConverterBase {
   bool OcrAlways() const { return ocrAlways_; }
 
  protected:
+  ConversionResult ConvertOne(const Job& job) override;
   // Recognition as the OCR settings ask, for the pages of job.
   std::shared_ptr<const Ocr::RecognizedPages> RecognizeForPdf(const Job& job,
                                                               const std::vector<int>& pages);
 
  private:
   bool ocrAlways_ = false;
+  bool createTags_ = false;
 };
 
 // The source rewritten as PDF/A-2B: every font embedded, an sRGB output

@@ -9,6 +9,7 @@
 #include "converters/PDF2ImageConvertor.h"
 #include "converters/PDF2PowerPointConvertor.h"
 #include "converters/PDF2PDFAConvertor.h"
+#include "converters/PDF2TaggedPDFConvertor.h"
 #include "converters/PDF2TextConvertor.h"
 #include "converters/TexavoConvertor.h"
 #include "protocol/Contract.h"
@@ -37,6 +38,7 @@ const std::map<int, Maker> kMakers = {
     {protocol::kDocCsv, Make<CPDF2CsvConvertor>},
     {protocol::kDocPptx, Make<CPDF2PowerPointConvertor>},
     {protocol::kDocPdfA, Make<CPDF2PDFAConvertor>},
+    {protocol::kDocTaggedPdf, Make<CPDF2TaggedPDFConvertor>},
     {protocol::kDocImagesToPdf, Make<CIMG2PDFConvertor>},
 };
 // clang-format on
