@@ -391,6 +391,48 @@ TEST(PowerPointConverter, CodeListingKeepsItsLines) {
   EXPECT_NEAR(BoxOf(listing).y, 130 - 0.8 * 14, 1.5);  // the first baseline where it was
 }
 
+// Text whose lines run to one right edge, with a line a little short of it
+// and more room after it (two paragraphs the page set without an indent):
+// each ends where the page ended it, justified, and the second stands as
+// far below.
+TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string full = "The quarterly figures show a steady growth of sales";
+  struct Line {
+    std::string text;
+    double top;
+  };
+  // Times 11 on a 13.2 point step; 4 points more before the second paragraph.
+  const std::string nearlyFull = "The quarterly figures show a steady growth in all";
+  const std::vector<Line> lines = {{full, 100},  {full, 113.2}, {nearlyFull, 126.4},
+                                   {full, 143.6}, {full, 156.8}, {"and in the next year.", 170}};
+  auto& page = pdf.AddPage(720, 540);
+  for (const Line& l : lines) page.Text(testsupport::kTimes, 11, 72, l.top, l.text);
+  pdf.Save(dir / "justified.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "justified.pdf");
+
+  std::vector<pugi::xml_node> paragraphs;
+  std::vector<double> tops;  // the top of each paragraph's box
+  for (pugi::xpath_node sp : slide.select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+    for (pugi::xpath_node para : sp.node().select_nodes(".//a:p")) {
+      paragraphs.push_back(para.node());
+      tops.push_back(BoxOf(sp.node()).y);
+    }
+  ASSERT_EQ(paragraphs.size(), 2u);
+  const std::string first = TextOf(paragraphs[0]);
+  EXPECT_EQ(first.substr(first.size() - nearlyFull.size()), nearlyFull);
+  for (pugi::xml_node para : paragraphs)
+    EXPECT_STREQ(para.child("a:pPr").attribute("algn").value(), "just") << TextOf(para);
+  // In one box the room is space before; in two, the second box stands lower.
+  const double room =
+      tops[1] == tops[0]
+          ? paragraphs[1].select_node("a:pPr/a:spcBef/a:spcPts/@val").attribute().as_double() / 100
+          : tops[1] - tops[0] - 3 * 13.2;
+  EXPECT_NEAR(room, 4.0, 0.6);
+}
+
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
   TestDir dir;
   testsupport::WriteTextPdf(dir / "text.pdf", 3);

@@ -59,6 +59,24 @@ struct Cut {
   std::string ending;
 };
 
+// A blank between fixed-pitch text and other text is set in the other font:
+// a fixed-pitch blank is wider than the gap the page left there.
+void BlanksOutOfMonospace(std::vector<Piece>& pieces) {
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    Piece& a = pieces[i - 1];
+    Piece& b = pieces[i];
+    if (a.kind != Piece::Text || b.kind != Piece::Text || a.style->monospace == b.style->monospace)
+      continue;
+    if (a.style->monospace && a.text.size() > 1 && a.text.back() == ' ') {
+      a.text.pop_back();
+      b.text.insert(0, 1, ' ');
+    } else if (b.style->monospace && b.text.size() > 1 && b.text.front() == ' ') {
+      b.text.erase(0, 1);
+      a.text.push_back(' ');
+    }
+  }
+}
+
 // Pieces of p from line `first` up to line `last` (exclusive): a break where
 // each line in between begins, a tab before text the page set apart when
 // `tabs` (the blanks before it go).
@@ -130,6 +148,10 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
   for (; next < cuts.size(); ++next)
     if (cuts[next].kind == Piece::Break)
       add(Piece::Break, p.runs.empty() ? kPlain : p.runs.back().style, {});
+  // Lines that stop before the paragraph's end end as a line does.
+  if (last < p.lines.size() && !pieces.empty() && pieces.back().kind == Piece::Text)
+    pieces.back().text = LineEnd(std::move(pieces.back().text), p.lines[last].ending);
+  BlanksOutOfMonospace(pieces);
   return pieces;
 }
 
@@ -218,23 +240,30 @@ void ListMarker(xml_node ppr, const Paragraph& p, bool list) {
   Add(ppr, "a:buChar").append_attribute("char") = marker.c_str();
 }
 
-// The paragraph's properties: alignment, indents from left (the box's left
-// edge), line step, list marker, tab stops (from left).
-void ParagraphProperties(xml_node para, const Paragraph& p, float left, bool withMarker,
-                         float spaceBefore, const std::vector<float>& stops, const Placement& at) {
+// Lines [first, last) of a paragraph as one text paragraph of a box.
+struct Block {
+  std::size_t first = 0, last = 0;
+  Layout::Align align = Layout::Align::Left;
+  float spaceBefore = 0;  // points above the first line beyond the line step
+};
+
+// The properties of block b of p: alignment, indents from left (the box's
+// left edge), line step, list marker, tab stops (from left).
+void ParagraphProperties(xml_node para, const Paragraph& p, const Block& b, float left,
+                         bool withMarker, const std::vector<float>& stops, const Placement& at) {
   xml_node ppr = Add(para, "a:pPr");
   const bool list = withMarker && p.list.kind != Layout::ListKind::None;
   float marL = 0, indent = 0;
-  if (!p.lines.empty()) {
-    const float firstX = p.lines.front().box.x0;
+  if (b.first < b.last) {
+    const float firstX = p.lines[b.first].box.x0;
     if (list) {
       // The text stands indentLeft into the region, the marker at markerX.
       const float textX = firstX + (p.indentLeft - p.list.markerX);
       marL = textX - left;
       indent = firstX - textX;
-    } else if (p.align == Layout::Align::Left || p.align == Layout::Align::Justify) {
+    } else if (b.align == Layout::Align::Left || b.align == Layout::Align::Justify) {
       float rest = firstX;
-      for (std::size_t i = 1; i < p.lines.size(); ++i) rest = std::min(rest, p.lines[i].box.x0);
+      for (std::size_t i = b.first + 1; i < b.last; ++i) rest = std::min(rest, p.lines[i].box.x0);
       marL = rest - left;
       indent = firstX - rest;
     }
@@ -243,11 +272,11 @@ void ParagraphProperties(xml_node para, const Paragraph& p, float left, bool wit
   if (std::fabs(indent) > 0.5f) ppr.append_attribute("indent") = Emu(at.Len(indent));
   // A line held by tab stops is set from the left.
   ppr.append_attribute("algn") =
-      stops.empty() || p.align == Layout::Align::Justify ? AlignOf(p.align) : "l";
+      stops.empty() || b.align == Layout::Align::Justify ? AlignOf(b.align) : "l";
   Add(Add(ppr, "a:lnSpc"), "a:spcPts").append_attribute("val") =
       std::clamp(Hundredths(at.Len(StepOf(p))), 0, 158400);
   Add(Add(ppr, "a:spcBef"), "a:spcPts").append_attribute("val") =
-      std::clamp(Hundredths(at.Len(spaceBefore)), 0, 158400);
+      std::clamp(Hundredths(at.Len(b.spaceBefore)), 0, 158400);
   ListMarker(ppr, p, list);
   if (stops.empty()) return;
   xml_node tabs = Add(ppr, "a:tabLst");
@@ -275,6 +304,37 @@ std::vector<std::pair<std::size_t, std::size_t>> Parts(const Paragraph& p) {
   return parts;
 }
 
+// Lines [first, last) as the text paragraphs of one box. A new one begins
+// where the page left more room between two lines than the line step (the
+// layout took two paragraphs for one), and, in text whose lines run to one
+// right edge, after each line that stops short of it: those paragraphs are
+// justified, so lines set in other fonts still fill the page's width.
+std::vector<Block> Blocks(const Paragraph& p, std::size_t first, std::size_t last, float step) {
+  const bool flowing = p.align == Layout::Align::Left || p.align == Layout::Align::Justify;
+  if (p.preformatted || !flowing || last - first < 2) return {{first, last, p.align, 0}};
+  const float size = std::max(1.f, p.MainSize());
+  const float slack = std::max(1.f, 0.1f * size);
+  float right = 0;
+  for (std::size_t i = first; i < last; ++i) right = std::max(right, p.lines[i].box.x1);
+  auto full = [&](std::size_t i) { return right - p.lines[i].box.x1 <= slack; };
+  std::size_t fullLines = 0;
+  for (std::size_t i = first; i + 1 < last; ++i) fullLines += full(i) ? 1 : 0;
+  const bool justified = p.align == Layout::Align::Justify ||
+                         (fullLines >= 2 && fullLines * 5 >= (last - first - 1) * 3);
+  const Layout::Align align = justified ? Layout::Align::Justify : p.align;
+  std::vector<Block> blocks{{first, first, align, 0}};
+  for (std::size_t i = first + 1; i < last; ++i) {
+    const float room = p.lines[i].baseline - p.lines[i - 1].baseline - step;
+    const bool apart = room > std::max(1.5f, 0.25f * size);
+    if (apart || (justified && !full(i - 1))) {
+      blocks.back().last = i;
+      blocks.push_back({i, i, align, apart ? room : 0});
+    }
+  }
+  blocks.back().last = last;
+  return blocks;
+}
+
 void EndParagraph(xml_node para, const Paragraph& p, const Placement& at) {
   RunProperties(Add(para, "a:endParaRPr"), p.runs.empty() ? TextStyle{} : p.runs.back().style, at);
 }
@@ -300,8 +360,11 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
   for (const auto& [first, last] : Parts(p)) {
     Model::Rect box;
     for (std::size_t i = first; i < last; ++i) box.Include(p.lines[i].box);
+    const std::vector<Block> blocks = Blocks(p, first, last, step);
+    float room = 0;
+    for (const Block& b : blocks) room += b.spaceBefore;
     const float top = p.lines[first].baseline - BaselineDrop(size, step);
-    box.y1 = std::max(box.y1, top + step * static_cast<float>(last - first));
+    box.y1 = std::max(box.y1, top + step * static_cast<float>(last - first) + room);
     box.y0 = top;
     const int id = nextId++;
     xml_node sp = Add(tree, "p:sp");
@@ -316,12 +379,14 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
     Add(sppr, "a:noFill");
     xml_node body = Add(sp, "p:txBody");
     BodyProperties(body, false);
-    xml_node para = Add(body, "a:p");
-    const bool tabs = KeepsGaps(p, first, last);
-    ParagraphProperties(para, p, box.x0, first == 0, 0,
-                        tabs ? TabStops(p, first, last, box.x0) : std::vector<float>{}, at);
-    AddPieces(para, PiecesOf(p, first, last, tabs), at);
-    EndParagraph(para, p, at);
+    for (const Block& b : blocks) {
+      xml_node para = Add(body, "a:p");
+      const bool tabs = KeepsGaps(p, b.first, b.last);
+      ParagraphProperties(para, p, b, box.x0, b.first == 0,
+                          tabs ? TabStops(p, b.first, b.last, box.x0) : std::vector<float>{}, at);
+      AddPieces(para, PiecesOf(p, b.first, b.last, tabs), at);
+      EndParagraph(para, p, at);
+    }
   }
 }
 
@@ -345,7 +410,7 @@ void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, cons
     xml_node para = Add(body, "a:p");
     const std::size_t lines = p.lines.size();
     const bool tabs = KeepsGaps(p, 0, lines);
-    ParagraphProperties(para, p, left, true, std::max(0.f, before),
+    ParagraphProperties(para, p, {0, lines, p.align, std::max(0.f, before)}, left, true,
                         tabs ? TabStops(p, 0, lines, left) : std::vector<float>{}, at);
     AddPieces(para, PiecesOf(p, 0, lines, tabs), at);
     EndParagraph(para, p, at);
