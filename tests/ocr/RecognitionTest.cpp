@@ -99,6 +99,26 @@ TEST_F(ScanTest, PageWithTextIsRecognisedOnlyWhenAsked) {
   EXPECT_EQ(never.find("lighthouse"), std::string::npos) << never;
 }
 
+// A photograph over the whole page with no text in it reads like a scan but
+// holds nothing to recognise: the page keeps its own picture and text.
+TEST_F(ScanTest, PhotographWithoutTextKeepsItsPage) {
+  testsupport::TestImage photo{240, 180, 3, {}, {}};
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x)
+      photo.pixels.insert(photo.pixels.end(),
+                          {static_cast<std::uint8_t>(x), 90, static_cast<std::uint8_t>(60 + y)});
+  testsupport::PdfBuilder pdf;
+  const int picture = pdf.AddImage(photo);
+  pdf.AddPage(720, 540).Image(picture, 0, 0, 720, 540);
+  pdf.Save(dir / "photo.pdf");
+
+  Ocr::RecognitionJob job;
+  job.source = dir / "photo.pdf";
+  job.pages = {1};
+  const Ocr::RecognitionOutcome outcome = Ocr::RecognizePages(job);
+  EXPECT_TRUE(outcome.pages.Empty());
+}
+
 TEST_F(ScanTest, TextOutputCarriesTheScansTextAndProgressCountsBothPasses) {
   ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
   ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");

@@ -140,6 +140,8 @@ class RecognitionWorker : public detail::ItemWorker {
     image.x0 = pix.pix->x / scale - bounds.x0;
     image.y0 = pix.pix->y / scale - bounds.y0;
     Recognition recognition = recognizer_->Recognize(image);
+    // No text found: a photograph, not a scan of text; the page keeps what it has.
+    if (recognition.lines.empty()) return 0;
 
     RecognizedPage result;
     result.width = w;
