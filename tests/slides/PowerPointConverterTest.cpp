@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,64 @@ TEST(PowerPointConverter, TablesTakeTheFindersEdgesAndHeadingRow) {
   EXPECT_TRUE(HasTextBox(slide, "A note standing in a box of its own."));
 }
 
+// Numbers set to the right of ruled cells keep their distance from the
+// right edge, centred headings their centre, names their left distance.
+TEST(PowerPointConverter, CellTextKeepsItsMarginOnTheSideItIsSetTo) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage(720, 540);
+  const double xs[] = {72, 192, 292, 392};
+  for (double y : {100.0, 125.0, 150.0, 175.0}) page.Line(xs[0], y, xs[3], y, 0.75);
+  for (double x : xs) page.Line(x, 100, x, 175, 0.75);
+  // Helvetica's digits are 0.556 em wide: "1200" at 12 points is 26.7 points.
+  const double digit = 0.556 * 12;
+  page.Text(testsupport::kHelveticaBold, 12, 78, 117, "Region")
+      .Text(testsupport::kHelveticaBold, 12, 242 - 2 * digit, 117, "2024")
+      .Text(testsupport::kHelveticaBold, 12, 342 - 2 * digit, 117, "2025");
+  const char* rows[2][3] = {{"North", "1200", "1340"}, {"South", "980", "875"}};
+  for (int r = 0; r < 2; ++r) {
+    const double top = 142 + 25 * r;
+    page.Text(testsupport::kHelvetica, 12, 78, top, rows[r][0]);
+    for (int c = 1; c < 3; ++c)
+      page.Text(testsupport::kHelvetica, 12, xs[c + 1] - 6 - digit * std::strlen(rows[r][c]), top,
+                rows[r][c]);
+  }
+  pdf.Save(dir / "cells.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "cells.pdf");
+
+  struct Case {
+    const char* text;
+    const char* align;
+    double left, right;          // the cell's edges
+    double textLeft, textRight;  // where the text stood
+  };
+  const Case cases[] = {
+      {"Region", "l", 72, 192, 78, 0},
+      {"2024", "ctr", 192, 292, 242 - 2 * digit, 242 + 2 * digit},
+      {"1200", "r", 192, 292, 0, 286},
+      {"875", "r", 292, 392, 0, 386},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const pugi::xml_node cell =
+        slide.select_node(("//a:tc[.//a:t='" + std::string(c.text) + "']").c_str()).node();
+    ASSERT_TRUE(cell);
+    EXPECT_STREQ(cell.select_node(".//a:pPr/@algn").attribute().value(), c.align);
+    const double marL = Points(cell.child("a:tcPr").attribute("marL"));
+    const double marR = Points(cell.child("a:tcPr").attribute("marR"));
+    if (c.textLeft > 0 && c.textRight > 0) {  // centred: the middle stays
+      EXPECT_NEAR((c.left + marL + c.right - marR) / 2, (c.textLeft + c.textRight) / 2, 1);
+      EXPECT_GT(c.textLeft - (c.left + marL), 2);  // room to set it wider
+    } else if (c.textLeft > 0) {
+      EXPECT_NEAR(c.left + marL, c.textLeft, 1);
+    } else {
+      EXPECT_NEAR(c.right - marR, c.textRight, 1);
+      EXPECT_LE(marL, marR + 0.1);
+    }
+  }
+}
+
 // Text a line sets far apart (a number in a circle, then its heading) stays
 // one box and keeps its place through a tab stop where the page put it;
 // words spaced as words keep their blanks.
@@ -405,7 +464,7 @@ TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
   };
   // Times 11 on a 13.2 point step; 4 points more before the second paragraph.
   const std::string nearlyFull = "The quarterly figures show a steady growth in all";
-  const std::vector<Line> lines = {{full, 100},  {full, 113.2}, {nearlyFull, 126.4},
+  const std::vector<Line> lines = {{full, 100},   {full, 113.2}, {nearlyFull, 126.4},
                                    {full, 143.6}, {full, 156.8}, {"and in the next year.", 170}};
   auto& page = pdf.AddPage(720, 540);
   for (const Line& l : lines) page.Text(testsupport::kTimes, 11, 72, l.top, l.text);
@@ -431,6 +490,39 @@ TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
           ? paragraphs[1].select_node("a:pPr/a:spcBef/a:spcPts/@val").attribute().as_double() / 100
           : tops[1] - tops[0] - 3 * 13.2;
   EXPECT_NEAR(room, 4.0, 0.6);
+}
+
+// Text the page paints at constant opacity over a coloured band keeps its
+// colour and its transparency; text painted opaque has none.
+TEST(PowerPointConverter, FadedTextKeepsItsTransparency) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string faded = pdf.AddOpacity(0.4);
+  pdf.AddPage(720, 540)
+      .Operators("0.1 0.3 0.6 rg 0 380 720 160 re f 0 g")
+      .Text(testsupport::kHelveticaBold, 28, 72, 100, "Opaque title")
+      .Operators("q /" + faded + " gs 1 1 1 rg")
+      .Text(testsupport::kHelvetica, 20, 72, 450, "A faded caption")
+      .Operators("Q");
+  pdf.Save(dir / "faded.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "faded.pdf");
+
+  struct Case {
+    const char* text;
+    const char* colour;
+    int alpha;  // thousandths of a percent, 0 for none
+  };
+  for (const Case& c :
+       {Case{"Opaque title", "000000", 0}, Case{"A faded caption", "FFFFFF", 40000}}) {
+    SCOPED_TRACE(c.text);
+    pugi::xml_node run =
+        slide.select_node(("//a:r[a:t='" + std::string(c.text) + "']").c_str()).node();
+    ASSERT_TRUE(run);
+    const pugi::xml_node colour = run.select_node("a:rPr/a:solidFill/a:srgbClr").node();
+    EXPECT_STREQ(colour.attribute("val").value(), c.colour);
+    EXPECT_EQ(colour.child("a:alpha").attribute("val").as_int(), c.alpha);
+  }
 }
 
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {

@@ -150,6 +150,11 @@ int PdfBuilder::AddImage(const TestImage& image) {
   return static_cast<int>(images_.size()) - 1;
 }
 
+std::string PdfBuilder::AddOpacity(double opacity) {
+  opacities_.push_back(opacity);
+  return "GS" + std::to_string(opacities_.size());
+}
+
 std::string PdfBuilder::AddFont(const std::string& baseFont,
                                 const std::vector<std::uint8_t>& program, int flags) {
   fonts_.push_back({baseFont, program, flags});
@@ -199,7 +204,7 @@ std::string PdfBuilder::Bytes() const {
     if (!img.alpha.empty())
       objects.push_back(stream(imageDict(img, 1), std::string(img.alpha.begin(), img.alpha.end())));
   }
-  std::string fonts = "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R";
+  std::string resources = "/Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R";
   for (size_t i = 0; i < fonts_.size(); ++i) {
     const FontDef& f = fonts_[i];
     const int fontObj = static_cast<int>(objects.size()) + 1;
@@ -219,9 +224,19 @@ std::string PdfBuilder::Bytes() const {
     if (!f.program.empty())
       objects.push_back(stream("/Length1 " + std::to_string(f.program.size()),
                                std::string(f.program.begin(), f.program.end())));
-    fonts += " /E" + std::to_string(i + 1) + " " + std::to_string(fontObj) + " 0 R";
+    resources += " /E" + std::to_string(i + 1) + " " + std::to_string(fontObj) + " 0 R";
   }
-  fonts += " >>";
+  resources += " >>";
+  if (!opacities_.empty()) {
+    resources += " /ExtGState <<";
+    for (size_t i = 0; i < opacities_.size(); ++i) {
+      std::ostringstream g;
+      g << " /GS" << i + 1 << " << /Type /ExtGState /ca " << opacities_[i] << " /CA "
+        << opacities_[i] << " >>";
+      resources += g.str();
+    }
+    resources += " >>";
+  }
   const auto xobjects = [&](const std::vector<int>& images, int firstForm, size_t forms) {
     std::string dict = "/XObject <<";
     for (int i : images)
@@ -254,7 +269,7 @@ std::string PdfBuilder::Bytes() const {
     const int firstForm = pageObj + 2;
     std::ostringstream p;
     p << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width_ << " " << page.height_
-      << "] /Rotate " << page.rotate_ << " /Resources << " << fonts << " "
+      << "] /Rotate " << page.rotate_ << " /Resources << " << resources << " "
       << xobjects(page.images_, firstForm, page.forms_.size()) << " >> /Contents " << pageObj + 1
       << " 0 R" << annots(page) << " >>";
     objects.push_back(p.str());
@@ -262,7 +277,7 @@ std::string PdfBuilder::Bytes() const {
     for (const Page::Form& form : page.forms_) {
       std::ostringstream f;
       f << "/Type /XObject /Subtype /Form /BBox [0 0 " << page.width_ << " " << page.height_
-        << "] /Resources << " << fonts << " " << xobjects(form.images, 0, 0) << " >>";
+        << "] /Resources << " << resources << " " << xobjects(form.images, 0, 0) << " >>";
       objects.push_back(stream(f.str(), form.content));
     }
     kids += " " + std::to_string(pageObj) + " 0 R";

@@ -77,6 +77,10 @@ class PdfBuilder {
   // empty. Returns the resource name to draw text with.
   std::string AddFont(const std::string& baseFont, const std::vector<std::uint8_t>& program,
                       int flags = 32);
+  // A graphics state that paints at constant opacity (0..1, fill and
+  // stroke), for every page. Returns its resource name: "/NAME gs" in a
+  // page's operators uses it.
+  std::string AddOpacity(double opacity);
   // An outline entry (one level) leading to the top (from the page's top) of
   // a page (0-based); entries keep the order they are added in.
   void AddOutline(const std::string& title, int page, double top);
@@ -93,6 +97,7 @@ class PdfBuilder {
     int flags;
   };
   std::vector<FontDef> fonts_;
+  std::vector<double> opacities_;
   struct OutlineItem {
     std::string title;
     int page;

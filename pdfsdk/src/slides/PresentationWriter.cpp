@@ -58,17 +58,6 @@ Encoded EncodeBackground(const PageDrawing::Pixels& pixels) {
   return !jpeg.data.empty() && jpeg.data.size() < png.data.size() / 2 ? jpeg : png;
 }
 
-// colour seen at opacity over base.
-std::uint32_t Blend(std::uint32_t colour, std::uint32_t base, float opacity) {
-  std::uint32_t out = 0;
-  for (int shift : {16, 8, 0}) {
-    const float c = static_cast<float>((colour >> shift) & 0xFF);
-    const float b = static_cast<float>((base >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>(std::lround(c * opacity + b * (1 - opacity))) << shift;
-  }
-  return out;
-}
-
 xml_node GroupProperties(xml_node tree) {
   xml_node nv = NonVisual(tree, "p:nvGrpSpPr", 1, "");
   Add(nv, "p:cNvGrpSpPr");
@@ -232,15 +221,11 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
     }
   }
   // Text and tables in reading order, the running header first. Text the
-  // page set faded shows its colour as it looked over the page.
+  // page set faded keeps its transparency over what lies behind it.
   auto text = [&](const Layout::Paragraph& p) {
     const float opacity =
         drawing != nullptr && !p.lines.empty() ? drawing->TextOpacity(p.lines.front().box) : 1;
-    if (opacity >= 0.99f) return AddTextBoxes(tree, p, at, id);
-    Layout::Paragraph faded = p;
-    const std::uint32_t base = drawing->PageColor();
-    for (Layout::Run& run : faded.runs) run.style.color = Blend(run.style.color, base, opacity);
-    AddTextBoxes(tree, faded, at, id);
+    AddTextBoxes(tree, p, at, id, opacity);
   };
   for (const Layout::Paragraph& p : layout.header) text(p);
   xml_node frame = tables.first_child();

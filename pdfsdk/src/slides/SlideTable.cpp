@@ -89,6 +89,41 @@ void Line(xml_node tcpr, const char* side, const std::optional<Border>& border,
   SolidFill(ln, border->color);
 }
 
+struct Margins {
+  float left = 0, right = 0;
+};
+
+// The cell's margins left and right, from where its text stood and how it
+// is aligned: text set to the right keeps its distance from the right edge
+// (and as much on the left), centred text its centre, text set from the
+// left its distance from the left edge. Room is left for text that a
+// presentation program sets wider, so it does not wrap.
+Margins SideMargins(const Layout::Cell& cell) {
+  float left = cell.box.x1, right = cell.box.x0;
+  for (const Layout::Paragraph& p : cell.paragraphs)
+    for (const Layout::SourceLine& l : p.lines) {
+      left = std::min(left, l.box.x0);
+      right = std::max(right, l.box.x1);
+    }
+  if (right <= left) return {};
+  const float half = cell.box.Width() / 2;
+  const float gapL = std::clamp(left - cell.box.x0, 0.f, half);
+  const float gapR = std::clamp(cell.box.x1 - right, 0.f, half);
+  Layout::Align align = cell.paragraphs.front().align;
+  for (const Layout::Paragraph& p : cell.paragraphs)
+    if (p.align != align) align = Layout::Align::Left;
+  switch (align) {
+    case Layout::Align::Right:
+      return {std::min(gapL, gapR), gapR};
+    case Layout::Align::Center: {
+      const float room = std::min(gapL, gapR) / 2;
+      return {gapL - room, gapR - room};
+    }
+    default:
+      return {gapL, 0};
+  }
+}
+
 }  // namespace
 
 bool AsFrame(const Table& t) {
@@ -150,9 +185,7 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
       xml_node tcpr;
       if (anchor) {
         AddParagraphs(body, cell->paragraphs, at);
-        float left = cell->box.x1, size = 0, step = 0;
-        for (const Layout::Paragraph& p : cell->paragraphs)
-          for (const Layout::SourceLine& l : p.lines) left = std::min(left, l.box.x0);
+        float size = 0, step = 0;
         if (!cell->paragraphs.empty()) {
           size = cell->paragraphs.front().MainSize();
           step = cell->paragraphs.front().lineStep > 0 ? cell->paragraphs.front().lineStep
@@ -160,10 +193,10 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
         }
         const float baseline = FirstBaseline(cell->paragraphs);
         const float top = baseline > 0 ? baseline - BaselineDrop(size, step) - cell->box.y0 : 0;
+        const Margins side = SideMargins(*cell);
         tcpr = Add(tc, "a:tcPr");
-        tcpr.append_attribute("marL") =
-            Emu(at.Len(std::clamp(left - cell->box.x0, 0.f, cell->box.Width() / 2)));
-        tcpr.append_attribute("marR") = 0;
+        tcpr.append_attribute("marL") = Emu(at.Len(side.left));
+        tcpr.append_attribute("marR") = Emu(at.Len(side.right));
         tcpr.append_attribute("marT") = Emu(at.Len(std::clamp(top, 0.f, cell->box.Height() / 2)));
         tcpr.append_attribute("marB") = 0;
       } else {

@@ -18,7 +18,8 @@ constexpr float kAscentShare = 0.8f;
 
 int Hundredths(float points) { return static_cast<int>(std::lround(points * 100)); }
 
-void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at) {
+// opacity: how opaque the page drew the text (faded text shows what is behind).
+void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at, float opacity) {
   rpr.append_attribute("lang") = "en-US";
   rpr.append_attribute("sz") = std::clamp(Hundredths(at.Len(s.size)), 100, 400000);
   rpr.append_attribute("b") = s.bold ? 1 : 0;
@@ -28,7 +29,7 @@ void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at) {
   if (s.valign == Layout::VerticalAlign::Super) rpr.append_attribute("baseline") = 30000;
   if (s.valign == Layout::VerticalAlign::Sub) rpr.append_attribute("baseline") = -25000;
   rpr.append_attribute("dirty") = 0;
-  SolidFill(rpr, s.color);
+  SolidFill(rpr, s.color, opacity);
   const std::string family = Word::FontFamilyName(s.family);
   if (!family.empty())
     for (const char* script : {"a:latin", "a:ea", "a:cs"})
@@ -156,11 +157,12 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
 }
 
 // Runs and breaks; text and tabs of one style share a run.
-void AddPieces(xml_node para, const std::vector<Piece>& pieces, const Placement& at) {
+void AddPieces(xml_node para, const std::vector<Piece>& pieces, const Placement& at,
+               float opacity) {
   for (std::size_t i = 0; i < pieces.size();) {
     const Piece& piece = pieces[i++];
     if (piece.kind == Piece::Break) {
-      RunProperties(Add(Add(para, "a:br"), "a:rPr"), *piece.style, at);
+      RunProperties(Add(Add(para, "a:br"), "a:rPr"), *piece.style, at, opacity);
       continue;
     }
     std::string text = piece.text;
@@ -170,7 +172,7 @@ void AddPieces(xml_node para, const std::vector<Piece>& pieces, const Placement&
     text = Word::CleanText(text);
     if (text.empty()) continue;
     xml_node r = Add(para, "a:r");
-    RunProperties(Add(r, "a:rPr"), *piece.style, at);
+    RunProperties(Add(r, "a:rPr"), *piece.style, at, opacity);
     Add(r, "a:t").text().set(text.c_str());
   }
 }
@@ -335,8 +337,9 @@ std::vector<Block> Blocks(const Paragraph& p, std::size_t first, std::size_t las
   return blocks;
 }
 
-void EndParagraph(xml_node para, const Paragraph& p, const Placement& at) {
-  RunProperties(Add(para, "a:endParaRPr"), p.runs.empty() ? TextStyle{} : p.runs.back().style, at);
+void EndParagraph(xml_node para, const Paragraph& p, const Placement& at, float opacity) {
+  RunProperties(Add(para, "a:endParaRPr"), p.runs.empty() ? TextStyle{} : p.runs.back().style, at,
+                opacity);
 }
 
 void BodyProperties(xml_node body, bool wrap) {
@@ -353,7 +356,8 @@ void BodyProperties(xml_node body, bool wrap) {
 
 float BaselineDrop(float size, float step) { return std::max(kAscentShare * step, 0.75f * size); }
 
-void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& nextId) {
+void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& nextId,
+                  float opacity) {
   if (p.runs.empty() || p.lines.empty()) return;
   const float step = StepOf(p);
   const float size = std::max(1.f, p.MainSize());
@@ -384,8 +388,8 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
       const bool tabs = KeepsGaps(p, b.first, b.last);
       ParagraphProperties(para, p, b, box.x0, b.first == 0,
                           tabs ? TabStops(p, b.first, b.last, box.x0) : std::vector<float>{}, at);
-      AddPieces(para, PiecesOf(p, b.first, b.last, tabs), at);
-      EndParagraph(para, p, at);
+      AddPieces(para, PiecesOf(p, b.first, b.last, tabs), at, opacity);
+      EndParagraph(para, p, at, opacity);
     }
   }
 }
@@ -412,8 +416,8 @@ void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, cons
     const bool tabs = KeepsGaps(p, 0, lines);
     ParagraphProperties(para, p, {0, lines, p.align, std::max(0.f, before)}, left, true,
                         tabs ? TabStops(p, 0, lines, left) : std::vector<float>{}, at);
-    AddPieces(para, PiecesOf(p, 0, lines, tabs), at);
-    EndParagraph(para, p, at);
+    AddPieces(para, PiecesOf(p, 0, lines, tabs), at, 1);
+    EndParagraph(para, p, at, 1);
     previous = &p;
   }
   if (!body.child("a:p")) Add(body, "a:p");  // a text body needs a paragraph

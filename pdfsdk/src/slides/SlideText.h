@@ -16,8 +16,10 @@ float BaselineDrop(float size, float step);
 
 // Text boxes for paragraph p into the shape tree. A paragraph that runs on
 // in another column gets a box there for that part. nextId: the next free
-// shape id, advanced.
-void AddTextBoxes(xml_node tree, const Layout::Paragraph& p, const Placement& at, int& nextId);
+// shape id, advanced. opacity: how opaque the page drew the text (below 1
+// the text lets what lies behind it show through, as on the page).
+void AddTextBoxes(xml_node tree, const Layout::Paragraph& p, const Placement& at, int& nextId,
+                  float opacity = 1);
 
 // Paragraphs into a text body (table cells), one after the other.
 void AddParagraphs(xml_node body, const std::vector<Layout::Paragraph>& paragraphs,
