@@ -1334,4 +1334,32 @@ TEST(RulesAndBoxes, BecomeBordersAndShadingInEveryFormat) {
   EXPECT_LT(rtf.find("\\brdrb", rtfHeader), rtf.find("Texavo field guide", rtfHeader));
 }
 
+// Positioned on the page, a shaded box's text stays where the source sets it:
+// its frame starts at the text (less the box's edge), and no border space
+// above or below it could make the box taller than the source's.
+TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
+  TempDir dir, out;
+  WriteRulesAndBoxes(dir / "boxes.pdf");
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "boxes.pdf", out.path(), PdfToWordConverterBase::kOutputDocx, 1));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  const auto body = Body(doc);
+  // Box tops 160 (code) and 220 (note); the first text line's top lies lower.
+  for (const auto& [text, boxTop] :
+       {std::pair<const char*, float>{"mean(x)", 160.f}, {"Note: back up", 220.f}}) {
+    SCOPED_TRACE(text);
+    const int at = Find(body, text);
+    ASSERT_GE(at, 0);
+    const pugi::xml_node ppr = body[at].node.child("w:pPr");
+    const float y = ppr.child("w:framePr").attribute("w:y").as_float() / 20.f;
+    EXPECT_GT(y, boxTop + 2.f);
+    EXPECT_LT(y, boxTop + 12.f);
+    for (const char* side : {"w:top", "w:bottom"})
+      if (pugi::xml_node b = ppr.child("w:pBdr").child(side)) {
+        EXPECT_EQ(b.attribute("w:space").as_int(), 0) << side;
+      }
+  }
+}
+
 }  // namespace

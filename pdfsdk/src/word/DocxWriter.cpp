@@ -289,7 +289,7 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     fr.append_attribute("w:hAnchor") = "page";
     fr.append_attribute("w:vAnchor") = "page";
     fr.append_attribute("w:x") = Tw(ctx.frame->x0);
-    fr.append_attribute("w:y") = Tw(ctx.frame->y0);
+    fr.append_attribute("w:y") = Tw(FrameTop(p, *ctx.frame, DrawnBorders(p, &*ctx.frame)));
   }
   if (p.list.kind != ListKind::None && !ctx.frame) {
     const int instance = lists_.Place(p.list);

@@ -160,7 +160,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   if (ctx.pageBreakBefore) out += "\\pagebb";
   if (ctx.frame != nullptr)
     out += "\\phpg\\posx" + std::to_string(Tw(ctx.frame->x0)) + "\\pvpg\\posy" +
-           std::to_string(Tw(ctx.frame->y0)) + "\\absw" +
+           std::to_string(Tw(FrameTop(p, *ctx.frame, DrawnBorders(p, ctx.frame)))) + "\\absw" +
            std::to_string(Tw(ctx.frame->Width() + 4));
   // Heading levels are known at the end: a marker stands in for them (text
   // never carries control characters).

@@ -241,8 +241,16 @@ ParagraphBorders DrawnBorders(const Paragraph& p, const Rect* frame) {
     // beyond the text: the box's first and last paragraph.
     if (frame->y0 > p.box.y0 - 0.5f) out.top = {};
     if (frame->y1 < p.box.y1 + 0.5f) out.bottom = {};
+    // Readers draw a frame's top and bottom border spaces unshaded and
+    // make the frame taller by them: shaded text keeps its lines tight.
+    if (filled) out.top.space = out.bottom.space = 0;
   }
   return out;
+}
+
+float FrameTop(const Paragraph& p, const Rect& frame, const ParagraphBorders& drawn) {
+  if (p.shading == kNoFill) return frame.y0;
+  return p.box.y0 - (drawn.top.Present() ? drawn.top.width : 0.f);
 }
 
 std::pair<float, float> FrameIndents(const Paragraph& p, const Rect& frame,

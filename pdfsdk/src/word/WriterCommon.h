@@ -114,6 +114,11 @@ std::string FontFamilyName(const std::string& family);
 // of the box its frame reaches.
 Layout::ParagraphBorders DrawnBorders(const Layout::Paragraph& p, const Layout::Rect* frame);
 
+// Where the frame of p goes down the page: the block's top, or for shaded
+// text (whose frame has no border spaces) its text's top less the border.
+float FrameTop(const Layout::Paragraph& p, const Layout::Rect& frame,
+               const Layout::ParagraphBorders& drawn);
+
 // Left and right indents of a paragraph written in a frame: the text stays
 // where it stood when the frame is wider than the text (a rule or a box
 // around it), less the borders' spaces.
