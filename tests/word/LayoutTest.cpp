@@ -353,6 +353,12 @@ TEST(HorizontalRules, BorderTheParagraphTheyTouchOrStandAlone) {
       if (p.borders.bottom.Present()) s += "_";
       out.push_back(s);
     }
+    // Running paragraphs follow, marked by where they run.
+    for (const auto& [mark, running] :
+         {std::pair{"header ", &layout.header}, {"footer ", &layout.footer}})
+      for (const Paragraph& p : *running)
+        out.push_back(mark + std::string(p.borders.top.Present() ? "^" : "") +
+                      (p.runs.empty() ? "-" : p.Text()) + (p.borders.bottom.Present() ? "_" : ""));
     return out;
   };
   using Texts = std::vector<std::string>;
@@ -401,6 +407,28 @@ TEST(HorizontalRules, BorderTheParagraphTheyTouchOrStandAlone) {
          m.Draw({72, 104, 84, 104.8f}, true);
        },
        {"Text with a dash drawn after it."}},
+      // Page rules in the margins with no running text to border: drawn by
+      // the header and footer, never a body paragraph after the last line.
+      {"rules in the top and bottom margins",
+       [](PageMaker& m) {
+         m.Draw({72, 60, 540, 60.5f}, true);
+         m.Text(72, 100, "Body text ends here.");
+         m.Draw({72, 740, 540, 740.5f}, true);
+       },
+       {"Body text ends here.", "header -_", "footer ^-"}},
+      {"a box's closing rule in the bottom margin over the footer's",
+       [](PageMaker& m) {
+         m.Text(72, 690, "Last line of a boxed note.");
+         m.Draw({72, 700, 540, 700.5f}, true);
+         m.Draw({72, 740, 540, 740.5f}, true);
+       },
+       {"Last line of a boxed note._", "footer ^-"}},
+      {"a rule under the last line, far from the page's foot",
+       [](PageMaker& m) {
+         m.Text(72, 100, "Body text ends here.");
+         m.Draw({72, 300, 540, 300.5f}, true);
+       },
+       {"Body text ends here.", "-_"}},
   };
   for (const auto& c : cases) {
     PageMaker m;
@@ -521,6 +549,14 @@ TEST(DrawnFigures, WhatIsAFigureAndWhatStaysTextOrTable) {
          m.Text(210, 234, "98");
        },
        0, 1},
+      {"an icon beside a titled note",
+       [](PageMaker& m) {
+         m.Draw({72, 196, 96, 222}, false, false);
+         m.Text(104, 204, "Warning", 9);
+         m.Text(104, 216, "You are expected to make good efforts to find the answers yourself.");
+         m.Text(104, 228, "This text only gives starting points.");
+       },
+       1, 0},
   };
   for (const Case& c : cases) {
     PageMaker m;
@@ -536,6 +572,11 @@ TEST(DrawnFigures, WhatIsAFigureAndWhatStaysTextOrTable) {
     for (const std::string& t : texts) EXPECT_EQ(t.find("Beer"), std::string::npos) << c.what;
     if (std::string(c.what).rfind("a curve", 0) == 0) {
       EXPECT_EQ(texts, std::vector<std::string>{"Text far below the drawing stays text."});
+    }
+    // The note's title and text stay text; the picture is the icon alone.
+    if (std::string(c.what).rfind("an icon", 0) == 0) {
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.front().rfind("Warning", 0), 0u) << texts.front();
     }
   }
 }

@@ -11,6 +11,7 @@ constexpr float kMaxThickness = 6.f;    // a bar thicker than this is a box
 constexpr float kMaxSpace = 31.f;       // word processors keep borders this close to the text
 constexpr float kReachEm = 1.5f;        // a rule this near a paragraph belongs to it
 constexpr float kFractionGapEm = 0.4f;  // text this close above and below: a fraction bar
+constexpr float kEdgeShare = 0.125f;    // of the page's height: the margins' running rules
 
 bool Contains(const Rect& outer, const Rect& inner, float slack) {
   return inner.x0 >= outer.x0 - slack && inner.y0 >= outer.y0 - slack &&
@@ -105,6 +106,27 @@ void SpanRule(const HorizontalRule& r, const Region& region, Paragraph& p) {
   p.indentRight = std::max(0.f, region.x1 - r.box.x1);
 }
 
+// A rule in the top (bottom) margin, beyond all of the body, on a page
+// without running text there: the header (footer) draws it, as the page
+// shows it. In the body it would follow the page's last line and could run
+// onto a page of its own.
+bool ToEmptyRunning(const HorizontalRule& r, PageLayout& layout, bool header) {
+  std::vector<Paragraph>& running = header ? layout.header : layout.footer;
+  const Rect& c = layout.content;
+  if (!running.empty() || r.box.Width() < 0.5f * c.Width()) return false;
+  const float edge = kEdgeShare * layout.height;
+  if (header ? r.box.y1 > std::min(edge, c.y0) : r.box.y0 < std::max(layout.height - edge, c.y1))
+    return false;
+  Paragraph p;
+  p.box = header ? Rect{r.box.x0, r.box.y0 - 1, r.box.x1, r.box.y0}
+                 : Rect{r.box.x0, r.box.y1, r.box.x1, r.box.y1 + 1};
+  p.lineStep = 1;
+  (header ? p.borders.bottom : p.borders.top) = LineOf(r, 0);
+  SpanRule(r, {c.x0, c.x1, 10, true}, p);
+  running.push_back(std::move(p));
+  return true;
+}
+
 bool ToBlock(const HorizontalRule& r, std::vector<Region>& regions, std::vector<Block>& blocks) {
   const int up = Neighbour(r, blocks, true);
   const int down = Neighbour(r, blocks, false);
@@ -188,8 +210,12 @@ std::vector<HorizontalRule> FindRules(const Model::Page& page, const std::vector
 void PlaceRules(const std::vector<HorizontalRule>& rules, std::vector<Region>& regions,
                 PageLayout& layout) {
   for (const HorizontalRule& r : rules) {
+    // Only the rules nearest the page's edges may be the header's or footer's.
+    const bool top = &r == &rules.front(), bottom = &r == &rules.back();
     if (ToRunning(r, layout.header, layout.content, true) ||
-        ToRunning(r, layout.footer, layout.content, false) || ToBlock(r, regions, layout.blocks))
+        ToRunning(r, layout.footer, layout.content, false) ||
+        (top && ToEmptyRunning(r, layout, true)) || (bottom && ToEmptyRunning(r, layout, false)) ||
+        ToBlock(r, regions, layout.blocks))
       continue;
     Insert(r, regions, layout);
   }

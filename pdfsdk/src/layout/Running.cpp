@@ -184,7 +184,8 @@ void MarkPageNumbers(std::vector<Paragraph>& running, PageLayout& layout) {
 std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, const Rect& area) {
   std::vector<const Paragraph*> order;
   for (const Paragraph& p : pieces)
-    if (!p.runs.empty()) order.push_back(&p);
+    if (!p.runs.empty() || p.borders.top.Present() || p.borders.bottom.Present())
+      order.push_back(&p);
   std::stable_sort(order.begin(), order.end(), [](const Paragraph* a, const Paragraph* b) {
     return BaselineOf(*a) < BaselineOf(*b);
   });
