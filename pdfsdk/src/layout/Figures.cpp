@@ -223,6 +223,22 @@ float LabelReach(const Line& l, const TextFace& running) {
   return (apart && l.chars.size() <= kMaxFarLabelChars ? kFarLabelGapEm : kLabelGapEm) * l.size;
 }
 
+// Whether area, grown by the line at index grow, would reach a line that can
+// never be a label: a title beside an icon, whose text runs on beside it,
+// would have the picture show part of that text, or take all of it.
+bool CutsText(const Rect& area, size_t grow, const std::vector<Line>& lines,
+              const TextFace& running, const std::vector<bool>& taken) {
+  Rect grown = area;
+  grown.Include(lines[grow].box);
+  for (size_t j = 0; j < lines.size(); ++j) {
+    if (j == grow || taken[j]) continue;
+    const Line& l = lines[j];
+    const bool label = l.chars.size() <= kMaxLabelChars && LabelReach(l, running) > 0;
+    if (!label && ShareInside(l.box, grown) > 0) return true;
+  }
+  return false;
+}
+
 // Takes the lines that belong to the figure at area: those on it and the
 // short ones just beside it, again from the grown area until none is left.
 std::vector<size_t> Labels(Rect& area, const std::vector<Line>& lines, const TextFace& running,
@@ -240,7 +256,8 @@ std::vector<size_t> Labels(Rect& area, const std::vector<Line>& lines, const Tex
         // Beside it: within its width (below or above) or its height (left or right).
         const bool alongX = l.box.x0 >= area.x0 - 2 * l.size && l.box.x1 <= area.x1 + 2 * l.size;
         const bool alongY = l.box.y0 >= area.y0 - l.size && l.box.y1 <= area.y1 + l.size;
-        beside = (alongX || alongY) && !Caption(l.Text());
+        beside =
+            (alongX || alongY) && !Caption(l.Text()) && !CutsText(area, i, lines, running, taken);
       }
       if (!on && !beside) continue;
       taken[i] = true;
