@@ -339,12 +339,13 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
       ctx.frame ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
   const float left = ctx.frame ? frameLeft : std::max(0.f, p.indentLeft - cellShift);
   const float right = ctx.frame ? frameRight : std::max(0.f, p.indentRight - cellShift);
-  if (left > 0 || right > 0 || p.firstLine != 0) {
+  const float first = FirstLineIndent(p, ctx.frame.has_value());
+  if (left > 0 || right > 0 || first != 0) {
     xml_node ind = Add(ppr, "w:ind");
     if (left > 0) ind.append_attribute("w:left") = Tw(left);
     if (right > 0) ind.append_attribute("w:right") = Tw(right);
-    if (p.firstLine > 0) ind.append_attribute("w:firstLine") = Tw(p.firstLine);
-    if (p.firstLine < 0) ind.append_attribute("w:hanging") = Tw(std::min(-p.firstLine, left));
+    if (first > 0) ind.append_attribute("w:firstLine") = Tw(first);
+    if (first < 0) ind.append_attribute("w:hanging") = Tw(std::min(-first, left));
   }
   Val(ppr, "w:jc", JcOf(p.align));
   if (p.list.kind != ListKind::None && ctx.frame) {

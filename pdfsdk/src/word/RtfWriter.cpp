@@ -189,7 +189,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
       framed ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
   const float left = framed ? frameLeft : std::max(0.f, p.indentLeft);
   const float right = framed ? frameRight : std::max(0.f, p.indentRight);
-  float first = p.firstLine;
+  float first = FirstLineIndent(p, framed);
   if (p.list.kind != ListKind::None && first > -12) first = -std::min(18.f, left);
   if (left > 0) out += "\\li" + std::to_string(Tw(left));
   if (right > 0) out += "\\ri" + std::to_string(Tw(right));

@@ -253,6 +253,10 @@ float FrameTop(const Paragraph& p, const Rect& frame, const ParagraphBorders& dr
   return p.box.y0 - (drawn.top.Present() ? drawn.top.width : 0.f);
 }
 
+float FirstLineIndent(const Paragraph& p, bool framed) {
+  return framed && p.lines.size() <= 1 ? 0.f : p.firstLine;
+}
+
 std::pair<float, float> FrameIndents(const Paragraph& p, const Rect& frame,
                                      const ParagraphBorders& drawn) {
   auto inset = [](float gap, const BorderLine& side) {

@@ -119,6 +119,11 @@ Layout::ParagraphBorders DrawnBorders(const Layout::Paragraph& p, const Layout::
 float FrameTop(const Layout::Paragraph& p, const Layout::Rect& frame,
                const Layout::ParagraphBorders& drawn);
 
+// The first line's indent as written: a frame places a paragraph of one
+// line by its left indent alone (its first-line shift only keeps it in place
+// against a wider region).
+float FirstLineIndent(const Layout::Paragraph& p, bool framed);
+
 // Left and right indents of a paragraph written in a frame: the text stays
 // where it stood when the frame is wider than the text (a rule or a box
 // around it), less the borders' spaces.
