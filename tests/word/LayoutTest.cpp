@@ -415,14 +415,14 @@ TEST(HorizontalRules, BorderTheParagraphTheyTouchOrStandAlone) {
          m.Text(72, 100, "Body text ends here.");
          m.Draw({72, 740, 540, 740.5f}, true);
        },
-       {"Body text ends here.", "header -_", "footer ^-"}},
+       {"Body text ends here.", "header -_", "footer -_"}},
       {"a box's closing rule in the bottom margin over the footer's",
        [](PageMaker& m) {
          m.Text(72, 690, "Last line of a boxed note.");
          m.Draw({72, 700, 540, 700.5f}, true);
          m.Draw({72, 740, 540, 740.5f}, true);
        },
-       {"Last line of a boxed note._", "footer ^-"}},
+       {"Last line of a boxed note._", "footer -_"}},
       {"a rule under the last line, far from the page's foot",
        [](PageMaker& m) {
          m.Text(72, 100, "Body text ends here.");

@@ -1176,6 +1176,7 @@ void WriteRulesAndBoxes(const std::string& path) {
   for (int page = 0; page < 2; ++page) {
     testsupport::PdfBuilder::Page& p = pdf.AddPage();
     p.Text(testsupport::kHelvetica, 9, 72, 40, "Texavo field guide").Line(72, 48, 540, 48, 0.5);
+    p.Line(72, 750, 540, 750, 0.5);  // over a footer without text
     if (page == 1) {
       p.Text(testsupport::kTimes, 11, 72, 90, "Page two has the same header.");
       continue;
@@ -1191,6 +1192,9 @@ void WriteRulesAndBoxes(const std::string& path) {
     p.Operators("1 0.8 0.6 rg 66 542 480 30 re f");
     p.Text(testsupport::kTimes, 11, 76, 238, "Note: back up the files first.");
     p.Text(testsupport::kTimes, 11, 72, 290, "Plain closing paragraph without any box.");
+    // A note's title under a rule that starts left of it.
+    p.Line(72, 310, 540, 310, 0.5);
+    p.Text(testsupport::kHelvetica, 11, 110, 324, "Caution");
   }
   pdf.Save(path);
 }
@@ -1332,11 +1336,18 @@ TEST(RulesAndBoxes, BecomeBordersAndShadingInEveryFormat) {
   ASSERT_NE(rtfHeader, std::string::npos);
   EXPECT_NE(rtf.find("\\brdrb", rtfHeader), std::string::npos);
   EXPECT_LT(rtf.find("\\brdrb", rtfHeader), rtf.find("Texavo field guide", rtfHeader));
+  // The rule over the empty footer is the footer's, not a paragraph after the
+  // page's last line.
+  pugi::xml_document footer;
+  footer.load_string(parts.at("word/footer1.xml").c_str());
+  EXPECT_EQ(footer.select_nodes("//w:pBdr/w:bottom").size(), 1u);
+  EXPECT_EQ(doc.select_nodes("//w:body/w:p[not(.//w:t)]/w:pPr/w:pBdr").size(), 0u);
 }
 
 // Positioned on the page, a shaded box's text stays where the source sets it:
 // its frame starts at the text (less the box's edge), and no border space
-// above or below it could make the box taller than the source's.
+// above or below it could make the box taller than the source's. A title
+// under a rule that starts left of it stays where it stood.
 TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
   TempDir dir, out;
   WriteRulesAndBoxes(dir / "boxes.pdf");
@@ -1360,6 +1371,25 @@ TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
         EXPECT_EQ(b.attribute("w:space").as_int(), 0) << side;
       }
   }
+  // The footer's rule stands where the page has it, not where the footer's
+  // margin would put it.
+  const auto rules = doc.select_nodes("//w:p[w:pPr/w:pBdr/w:bottom][not(.//w:t)]/w:pPr/w:framePr");
+  ASSERT_EQ(rules.size(), 2u);
+  for (const auto& r : rules) EXPECT_NEAR(r.node().attribute("w:y").as_float() / 20.f, 749.f, 2.f);
+  for (const auto& [name, text] : parts)
+    if (name.rfind("word/footer", 0) == 0) {
+      EXPECT_EQ(text.find("w:pBdr"), std::string::npos) << name;
+    }
+  // A title bordered by a rule wider than itself keeps its place in its frame.
+  const int title = Find(body, "Caution");
+  ASSERT_GE(title, 0);
+  const pugi::xml_node ppr = body[title].node.child("w:pPr");
+  EXPECT_NEAR(ppr.child("w:framePr").attribute("w:x").as_float() / 20.f, 72.f, 1.f);
+  const pugi::xml_node ind = ppr.child("w:ind");
+  EXPECT_NEAR((ind.attribute("w:left").as_float() + ind.attribute("w:firstLine").as_float() -
+               ind.attribute("w:hanging").as_float()) /
+                  20.f,
+              38.f, 2.f);
 }
 
 }  // namespace

@@ -117,11 +117,11 @@ bool ToEmptyRunning(const HorizontalRule& r, PageLayout& layout, bool header) {
   const float edge = kEdgeShare * layout.height;
   if (header ? r.box.y1 > std::min(edge, c.y0) : r.box.y0 < std::max(layout.height - edge, c.y1))
     return false;
+  // Drawn as the bottom border of an empty line, as a rule of the body is.
   Paragraph p;
-  p.box = header ? Rect{r.box.x0, r.box.y0 - 1, r.box.x1, r.box.y0}
-                 : Rect{r.box.x0, r.box.y1, r.box.x1, r.box.y1 + 1};
+  p.box = {r.box.x0, r.box.y0 - 1, r.box.x1, r.box.y0};
   p.lineStep = 1;
-  (header ? p.borders.bottom : p.borders.top) = LineOf(r, 0);
+  p.borders.bottom = LineOf(r, 0);
   SpanRule(r, {c.x0, c.x1, 10, true}, p);
   running.push_back(std::move(p));
   return true;
@@ -219,6 +219,23 @@ void PlaceRules(const std::vector<HorizontalRule>& rules, std::vector<Region>& r
       continue;
     Insert(r, regions, layout);
   }
+}
+
+void RulesToBlocks(PageLayout& layout) {
+  for (std::vector<Paragraph>* running : {&layout.header, &layout.footer})
+    for (auto it = running->begin(); it != running->end();) {
+      if (!it->runs.empty() || !it->borders.bottom.Present()) {
+        ++it;
+        continue;
+      }
+      Block b;
+      b.kind = BlockKind::Paragraph;
+      b.box = it->box;
+      b.box.y1 += it->borders.bottom.width;
+      b.paragraph = std::move(*it);
+      layout.blocks.push_back(std::move(b));
+      it = running->erase(it);
+    }
 }
 
 }  // namespace PdfSdk::Layout

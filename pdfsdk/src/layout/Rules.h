@@ -28,4 +28,9 @@ std::vector<HorizontalRule> FindRules(const Model::Page& page, const std::vector
 void PlaceRules(const std::vector<HorizontalRule>& rules, std::vector<Region>& regions,
                 PageLayout& layout);
 
+// For pages written block by block where each stands: a header's or
+// footer's paragraph that only draws a rule becomes a block again, so the
+// rule stays where the page has it rather than where the margins put it.
+void RulesToBlocks(PageLayout& layout);
+
 }  // namespace PdfSdk::Layout

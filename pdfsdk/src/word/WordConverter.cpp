@@ -3,6 +3,7 @@
 #include "ConversionSupport.h"
 #include "layout/PageJoiner.h"
 #include "layout/PageSequence.h"
+#include "layout/Rules.h"
 #include "ocr/PageRecognition.h"
 #include "pdfsdk/Log.h"
 #include "pdfsdk/OutputFile.h"
@@ -54,6 +55,7 @@ ConversionResult PdfToWordConverterBase::ConvertOne(const Job& job) {
   for (int done = 0; next();) {
     if (IsCancelled()) return ConversionResult(StatusCode::Cancelled, {});
     if (!warning.empty()) ReportWarning(warning);
+    if (options.exact) Layout::RulesToBlocks(layout);
     writer->AddPage(layout, page);
     ReportProgress(kPhasePage, ++done, total);
   }
