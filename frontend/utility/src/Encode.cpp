@@ -27,6 +27,30 @@ struct DigestFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+// The digest of the file's bytes as lowercase hexadecimal text; "" when the
+// file cannot be read.
+std::string FileDigest(const std::string& path, const EVP_MD* kind) {
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
+  std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
+  if (!file || !ctx || EVP_DigestInit_ex(ctx.get(), kind, nullptr) != 1) return {};
+  std::array<unsigned char, 65536> buffer;
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), n) != 1) return {};
+  }
+  if (std::ferror(file.get())) return {};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
 }  // namespace
 
 std::string encode_base64(const std::string& bytes) {
@@ -72,26 +96,8 @@ std::string decode_base64(const std::string& text) {
   return out;
 }
 
-std::string encode_file_md5(const std::string& path) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-  std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-  if (!file || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {};
-  std::array<unsigned char, 65536> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-    if (EVP_DigestUpdate(ctx.get(), buffer.data(), n) != 1) return {};
-  }
-  if (std::ferror(file.get())) return {};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
+std::string encode_file_md5(const std::string& path) { return FileDigest(path, EVP_md5()); }
+
+std::string encode_file_sha256(const std::string& path) { return FileDigest(path, EVP_sha256()); }
 
 }  // namespace QC_ENCODE

@@ -1,27 +1,22 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "HttpsTestServer.h"
 #include "support/IsolatedEnvironment.h"
 #include "update/HttpRequest.h"
 #include "update/UpdateInfo.h"
 #include "update/UpdateSettings.h"
 #include "update/Versions.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using texavo::CHttpRequest;
+using texavo::testing::HttpsTestServer;
+using texavo::testing::MakeTestCertificate;
 
 namespace {
 
@@ -49,58 +44,12 @@ TEST(CompareVersionsTest, ComparesComponentsAsText) {
         << c.own << " vs " << c.offered;
 }
 
-// A throw-away certificate (and key) for 127.0.0.1 or another name.
-void MakeCertificate(const fs::path& folder, const std::string& name,
-                     const std::string& subjectAltName) {
-  const std::string command =
-      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-      " -subj /CN=texavo-test -addext subjectAltName=" +
-      subjectAltName + " -keyout '" + (folder / (name + ".key")).string() + "' -out '" +
-      (folder / (name + ".pem")).string() + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// The test server process, ended with the test.
-class HttpsServer {
- public:
-  HttpsServer(const fs::path& folder, const std::string& certificate) {
-    const fs::path portFile = folder / (certificate + ".port");
-    const std::string script = TEXAVO_HTTPS_SERVER_SCRIPT;
-    const std::string cert = (folder / (certificate + ".pem")).string();
-    const std::string key = (folder / (certificate + ".key")).string();
-    const std::string port = portFile.string();
-    char* argv[] = {const_cast<char*>("python3"),    const_cast<char*>(script.c_str()),
-                    const_cast<char*>(cert.c_str()), const_cast<char*>(key.c_str()),
-                    const_cast<char*>(port.c_str()), nullptr};
-    if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-    for (int i = 0; i < 200 && pid_ > 0 && !fs::exists(portFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream(portFile) >> port_;
-  }
-  ~HttpsServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  HttpsServer(const HttpsServer&) = delete;
-  HttpsServer& operator=(const HttpsServer&) = delete;
-
-  bool Running() const { return port_ > 0; }
-  std::string Url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
 class HttpRequestTest : public texavo::testing::IsolatedEnvironment {
  protected:
   void SetUp() override {
     IsolatedEnvironment::SetUp();
-    MakeCertificate(root_, "loopback", "IP:127.0.0.1");
-    server_ = std::make_unique<HttpsServer>(root_, "loopback");
+    ASSERT_TRUE(MakeTestCertificate(root_, "loopback", "IP:127.0.0.1"));
+    server_ = std::make_unique<HttpsTestServer>(root_, "loopback");
     ASSERT_TRUE(server_->Running());
   }
   void TearDown() override {
@@ -109,7 +58,7 @@ class HttpRequestTest : public texavo::testing::IsolatedEnvironment {
   }
   std::string TrustedCa() const { return (root_ / "loopback.pem").string(); }
 
-  std::unique_ptr<HttpsServer> server_;
+  std::unique_ptr<HttpsTestServer> server_;
 };
 
 class ProgressRecorder : public texavo::CLibcurlCallback {
@@ -146,8 +95,8 @@ TEST_F(HttpRequestTest, FetchesIntoMemoryAndToAFile) {
 }
 
 TEST_F(HttpRequestTest, FailuresLeaveNoFile) {
-  MakeCertificate(root_, "elsewhere", "DNS:elsewhere.invalid");
-  HttpsServer misnamed(root_, "elsewhere");
+  ASSERT_TRUE(MakeTestCertificate(root_, "elsewhere", "DNS:elsewhere.invalid"));
+  HttpsTestServer misnamed(root_, "elsewhere");
   ASSERT_TRUE(misnamed.Running());
   const std::string plainHttp =
       "http://127.0.0.1:" + server_->Url("").substr(std::string("https://127.0.0.1:").size());

@@ -15,5 +15,7 @@ std::string decode_base64(const std::string& text);
 // MD5 of the file's bytes as 32 lowercase hexadecimal characters; "" when the
 // file cannot be read.
 std::string encode_file_md5(const std::string& path);
+// SHA-256 of the file's bytes, 64 lowercase hexadecimal characters, in the same way.
+std::string encode_file_sha256(const std::string& path);
 
 }  // namespace QC_ENCODE
