@@ -28,6 +28,7 @@
 #include "ui_XML_MAINWND.h"
 #include "ui_XML_PASSWORD.h"
 #include "ui_XML_SETPAGE.h"
+#include "ui_XML_UPDATE.h"
 #include "uicontrol/MessageBoxEx.h"
 #include "uicontrol/SButtonEx.h"
 #include "uicontrol/SHeaderCtrlEx.h"
@@ -67,6 +68,7 @@ std::vector<std::unique_ptr<QWidget>> BuildAllLayouts() {
   all.push_back(Build<Ui::XML_CONVERT_ITEM>());
   all.push_back(Build<Ui::XML_PASSWORD>());
   all.push_back(Build<Ui::XML_SETPAGE>());
+  all.push_back(Build<Ui::XML_UPDATE>());
   return all;
 }
 
@@ -168,11 +170,22 @@ void MainWindowTest::layoutsHoldTheNamedControls_data() {
   for (const auto& [name, cls] : row) {
     QTest::newRow(qPrintable(QStringLiteral("XML_CONVERT_ITEM/") + name)) << name << cls;
   }
-  const char* const dialogs[][2] = {
-      {"psd_edit", "QLineEdit"},       {"msg_txt", "QLabel"},
-      {"psd_error", "QLabel"},         {"psd_txt", "QLabel"},
-      {"start_edit", "QLineEdit"},     {"end_edit", "QLineEdit"},
-      {"btn_ok", "texavo::SButtonEx"}, {"btn_cancel", "texavo::SButtonEx"}};
+  const char* const dialogs[][2] = {{"update_div", "QWidget"},
+                                    {"updateing_div", "QWidget"},
+                                    {"download_pro", "texavo::SProgress"},
+                                    {"down_text", "QLabel"},
+                                    {"btn_update", "texavo::SButtonEx"},
+                                    {"btn_install", "texavo::SButtonEx"},
+                                    {"btn_retry", "texavo::SButtonEx"},
+                                    {"btn_cancel1", "texavo::SButtonEx"},
+                                    {"psd_edit", "QLineEdit"},
+                                    {"msg_txt", "QLabel"},
+                                    {"psd_error", "QLabel"},
+                                    {"psd_txt", "QLabel"},
+                                    {"start_edit", "QLineEdit"},
+                                    {"end_edit", "QLineEdit"},
+                                    {"btn_ok", "texavo::SButtonEx"},
+                                    {"btn_cancel", "texavo::SButtonEx"}};
   for (const auto& [name, cls] : dialogs) {
     QTest::newRow(qPrintable(QStringLiteral("dialogs/") + name)) << name << cls;
   }
@@ -222,6 +235,7 @@ void MainWindowTest::everyNamedSkinExists() {
         << "skin_about"
         << "skin_warning"
         << "skin_window_toast_bk"
+        << "skin_update_progress_red"
         << "skin_btn_sub_close";
   for (const char* mode :
        {"texavo", "pdf2excel", "pdf2ppt", "pdf2image", "image2pdf", "exportimage"}) {

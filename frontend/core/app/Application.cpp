@@ -82,6 +82,10 @@ void Application::WaitForTasks() {
 void Application::Shutdown() {
   WaitForTasks();
   AttachWindow(nullptr);
+  StopSupervision();
+}
+
+void Application::StopSupervision() {
   if (monitor_) monitor_->monitorStop = true;
 }
 

@@ -11,6 +11,7 @@
 #include "ModeTable.h"
 #include "SingleInstance.h"
 #include "UiThreadLink.h"
+#include "UpdateDlg.h"
 #include "app/Application.h"
 #include "config/AppConfig.h"
 #include "config/Log.h"
@@ -24,6 +25,8 @@
 #include "uicontrol/SImageWnd.h"
 #include "uicontrol/SMenuExFix.h"
 #include "uicontrol/SToastImpl.h"
+#include "update/Installer.h"
+#include "update/UpdateThread.h"
 #include "usage/Usage.h"
 
 namespace texavo {
@@ -63,9 +66,13 @@ CMainDlg::CMainDlg(QWidget* owner) : SHostWnd(owner), ui_(std::make_unique<Ui::X
 CMainDlg::~CMainDlg() {
   TEXAVO_LOG(kLogInfo, "ui", "CMainDlg::~CMainDlg", "Release CMainDlg");
   if (application_ != nullptr) application_->AttachWindow(nullptr);
-  // Waiting senders go first: the endpoint's thread may be one of them.
+  // Waiting senders go first: the endpoint's thread and the update threads
+  // may be among them.
   link_->Close();
   endpoint_.reset();
+  delete updateDialog_.data();
+  updateThread_.reset();
+  downloadThreads_.clear();
 }
 
 void CMainDlg::ConnectControls() {
@@ -116,6 +123,7 @@ bool CMainDlg::OnInitDialog(IApplication& application) {
                "the main window cannot be made findable; later starts will not reach it");
   }
   std::thread([] { ReportUsage(kUsageEventStart, "100001", "", "", ""); }).detach();
+  StartUpdateCheck(false);
   HandleCommandLine(application.Config().commandLine);
   return true;
 }
@@ -158,6 +166,16 @@ intptr_t CMainDlg::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam
       ShowMessage(QString::fromStdString(*text));
       return 0;
     }
+    case WM_UPDATE_CHECK:
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
+      OnUpdateCheck(wParam != 0, reinterpret_cast<const UpdateInfo*>(lParam));
+      return 0;
+    case WM_UPDATE_PROGRESS:
+      if (updateDialog_) updateDialog_->SetProgress(static_cast<int>(wParam), lParam);
+      return 0;
+    case WM_DOWNLOAD_RESULT:
+      if (updateDialog_) updateDialog_->OnDownloadResult(wParam != 0, static_cast<int>(lParam));
+      return 0;
     case WM_SHOW_TOAST: {
       // NOLINTNEXTLINE(performance-no-int-to-ptr)
       std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(wParam));
@@ -294,8 +312,7 @@ void CMainDlg::OnBtnSetting() {
       }
       break;
     case kItemUpdate:
-      // This build has no update service; the user is told rather than left waiting.
-      SToastImpl::Show(this, Tr("暂时无法检测更新"), GetScale());
+      StartUpdateCheck(true);
       break;
     case kItemAbout:
       QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductPage)));
@@ -305,9 +322,68 @@ void CMainDlg::OnBtnSetting() {
   }
 }
 
+bool CMainDlg::IsCheckingForUpdates() const { return updateThread_ && updateThread_->IsRunning(); }
+
+void CMainDlg::StartUpdateCheck(bool manual) {
+  if (IsCheckingForUpdates()) {
+    ShowMessage(QStringLiteral("已在执行检查更新任务，请稍后再试"));
+    return;
+  }
+  if (!updateThread_) updateThread_ = std::make_unique<CUpdateThread>();
+  updateThread_->manual = manual;
+  updateThread_->automatic = !manual;
+  updateThread_->Start();
+}
+
+CUpdateDlg* CMainDlg::UpdateDialog() const { return updateDialog_.data(); }
+
+void CMainDlg::OnUpdateCheck(bool canUpdate, const UpdateInfo* offer) {
+  if (canUpdate && offer != nullptr) {
+    if (updateDialog_) return;
+    updateDialog_ = new CUpdateDlg(
+        *offer,
+        [this] {
+          downloadThreads_.push_back(std::make_unique<CUpdateThread>());
+          return downloadThreads_.back().get();
+        },
+        this);
+    connect(updateDialog_, &CUpdateDlg::installRequested, this, &CMainDlg::OnInstallUpdate,
+            Qt::QueuedConnection);
+    connect(updateDialog_, &CUpdateDlg::closed, this, [this] { BringToFront(); });
+    updateDialog_->CenterWindow(this);
+    updateDialog_->show();
+    return;
+  }
+  ShowMessageBoxEx(this,
+                   offer != nullptr ? QStringLiteral("当前已经是最新版本，无需再更新")
+                                    : QStringLiteral("网络异常，请稍后重试"),
+                   QStringLiteral("检查更新"), kMbOk, GetScale());
+}
+
+void CMainDlg::OnInstallUpdate(const UpdateInfo& offer) {
+  if (CAsyncTask::Instance().count > 0 &&
+      ShowMessageBoxEx(this, QStringLiteral("当前有转换任务进行中，继续安装将会终止任务并退出程序"),
+                       QStringLiteral("提示"), kMbOkCancel, GetScale(), Tr("继续安装"),
+                       Tr("取消")) != kIdOk) {
+    return;
+  }
+  // The file could have changed since its download was verified.
+  const std::string installer = InstallerPath();
+  if (!VerifyInstaller(installer, offer)) {
+    ShowMessage(QStringLiteral("文件校验失败，请重新加载"));
+    return;
+  }
+  CAsyncTask::Instance().CancelAll();
+  if (application_ != nullptr) application_->StopSupervision();
+  // The user chose to end the program; it ends also when the start fails.
+  if (!StartInstaller(installer, offer)) ShowMessage(QStringLiteral("下载失败，请稍后重试"));
+  installing_ = true;
+  close();
+}
+
 void CMainDlg::closeEvent(QCloseEvent* event) {
   CAsyncTask& engine = CAsyncTask::Instance();
-  if (engine.count > 0 &&
+  if (!installing_ && engine.count > 0 &&
       ShowMessage(QStringLiteral("当前有转换任务进行中，关闭程序将会终止转换任务，请确认"),
                   kMbOkCancel) != kIdOk) {
     event->ignore();

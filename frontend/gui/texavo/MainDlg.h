@@ -22,6 +22,9 @@ class Endpoint;
 namespace texavo {
 
 class CConvertMcAdapter;
+class CUpdateDlg;
+class CUpdateThread;
+struct UpdateInfo;
 class IApplication;
 class SButtonEx;
 class SMenuExFix;
@@ -85,6 +88,15 @@ class CMainDlg : public SHostWnd {
   // The settings menu of the caption.
   void OnBtnSetting();
 
+  // An update check on a worker thread: manual from the settings menu (every
+  // outcome is shown), automatic at start (once a day, only an update shows).
+  void StartUpdateCheck(bool manual);
+  // The update dialog's install button: after confirming that running
+  // conversions end, the verified installer starts and the window closes.
+  void OnInstallUpdate(const UpdateInfo& offer);
+  bool IsCheckingForUpdates() const;
+  CUpdateDlg* UpdateDialog() const;
+
   int CurrentPage() const { return page_; }
   int DocType() const { return docType_; }
   int FormatId() const { return formatId_; }
@@ -117,6 +129,8 @@ class CMainDlg : public SHostWnd {
   // Asks the user for the task's password; the answer goes into the task.
   void AskPassword(Task* task, bool contentProtection);
   int ShowMessage(const QString& text, unsigned type = 0);
+  // WM_UPDATE_CHECK: the update dialog, or the check's outcome.
+  void OnUpdateCheck(bool canUpdate, const UpdateInfo* offer);
 
   // Tracks a hover menu below button; it closes when the cursor leaves the
   // button and the band below it as high as the menu.
@@ -132,6 +146,12 @@ class CMainDlg : public SHostWnd {
   std::unique_ptr<SMenuExFix> pathMenu_;
   std::vector<std::string> heldFiles_;
   QTimer portWatch_;
+
+  std::unique_ptr<CUpdateThread> updateThread_;  // checks; made by the first one
+  // Downloads of every update dialog; they may report after their dialog closed.
+  std::vector<std::unique_ptr<CUpdateThread>> downloadThreads_;
+  QPointer<CUpdateDlg> updateDialog_;
+  bool installing_ = false;  // the window closes for the installer
 
   std::unique_ptr<Ui::XML_MAINWND> ui_;
   CConvertMcAdapter* adapter_ = nullptr;  // a child of the window

@@ -138,4 +138,35 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>XML_UPDATE</name>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>当前有更高的版本，是否进行升级</source>
+        <translation>A newer version is available. Update now?</translation>
+    </message>
+    <message>
+        <source>立即升级</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在下载新版本...</source>
+        <translation>Downloading the new version...</translation>
+    </message>
+    <message>
+        <source>立即安装</source>
+        <translation>Install now</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+</context>
 </TS>

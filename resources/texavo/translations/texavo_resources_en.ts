@@ -93,6 +93,42 @@
         <source>组件缺失，请重新下载最新版本！</source>
         <translation>Components are missing. Please download the latest version again.</translation>
     </message>
+    <message>
+        <source>已在执行检查更新任务，请稍后再试</source>
+        <translation>An update check is already running. Please try again in a moment.</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>当前已经是最新版本，无需再更新</source>
+        <translation>You already have the latest version.</translation>
+    </message>
+    <message>
+        <source>网络异常，请稍后重试</source>
+        <translation>The network is not available. Please try again later.</translation>
+    </message>
+    <message>
+        <source>确定要退出 “LumraTexavo” 升级程序？</source>
+        <translation>Quit the LumraTexavo update?</translation>
+    </message>
+    <message>
+        <source>当前有转换任务进行中，继续安装将会终止任务并退出程序</source>
+        <translation>Conversions are running. Installing now stops them and quits the program.</translation>
+    </message>
+    <message>
+        <source>继续安装</source>
+        <translation>Install now</translation>
+    </message>
+    <message>
+        <source>文件校验失败，请重新加载</source>
+        <translation>The downloaded file failed its check. Please download it again.</translation>
+    </message>
+    <message>
+        <source>下载失败，请稍后重试</source>
+        <translation>The download failed. Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>CConvertMcAdapter</name>
@@ -156,8 +192,8 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>暂时无法检测更新</source>
-        <translation>Checking for updates is not available right now</translation>
+        <source>继续安装</source>
+        <translation>Install now</translation>
     </message>
     <message>
         <source>所有文件</source>
@@ -179,6 +215,29 @@ The file does not exist. Please check it and retry.</translation>
     <message>
         <source>该文档设置了密码，请输入密码</source>
         <translation>This document has a password. Enter the password.</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdateDlg</name>
+    <message>
+        <source>正在下载新版本...</source>
+        <translation>Downloading the new version...</translation>
+    </message>
+    <message>
+        <source>下载成功，请点击 “立即安装”</source>
+        <translation>Download complete. Click “Install now”.</translation>
+    </message>
+    <message>
+        <source>网络连接失败，请重新加载</source>
+        <translation>The connection failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>文件校验失败，请重新加载</source>
+        <translation>The downloaded file failed its check. Please try again.</translation>
+    </message>
+    <message>
+        <source>下载失败，请稍后重试</source>
+        <translation>The download failed. Please try again later.</translation>
     </message>
 </context>
 </TS>

@@ -60,6 +60,11 @@ void UsePrivateEnvironment() {
   qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
   qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
   qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toUtf8());
+  // The window checks for updates at start: never at the product's server.
+  const QString settings = base + QStringLiteral("/data/Lumra Software/LumraTexavo/Setting");
+  QDir().mkpath(settings);
+  QFile config(settings + QStringLiteral("/Config.ini"));
+  if (config.open(QIODevice::WriteOnly)) config.write("[Update]\nServer=https://127.0.0.1:9\n");
 }
 
 namespace {

@@ -10,7 +10,8 @@ class QWidget;
 namespace texavo::test {
 
 // Gives the test process its own HOME, TMPDIR and XDG folders (runtime folder
-// included), so that it never meets a running program; call first.
+// included), so that it never meets a running program, and points the update
+// check at a loopback port where nobody listens; call first.
 void UsePrivateEnvironment();
 
 // A private environment, the toolkit's resources and the application font.

@@ -29,6 +29,8 @@ class IApplication {
   virtual void ShowMessage(const std::string& text) = 0;
   // The window that receives the task engine's notifications; null for none.
   virtual void AttachWindow(MainWindowLink* window) = 0;
+  // Stops watching the server (before the program ends for an installer).
+  virtual void StopSupervision() {}
 };
 
 class Application : public IApplication {
@@ -69,6 +71,7 @@ class Application : public IApplication {
   AppConfig& Config() override;
   void ShowMessage(const std::string& text) override;
   void AttachWindow(MainWindowLink* window) override;
+  void StopSupervision() override;
 
  private:
   MessageSink sink_;
