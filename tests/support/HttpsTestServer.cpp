@@ -37,7 +37,8 @@ HttpsTestServer::HttpsTestServer(const fs::path& folder, const std::string& cert
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  for (int i = 0; i < 200 && pid_ > 0 && !fs::exists(portFile); ++i)
+  // Up to 30 s: on a loaded machine python and its ssl module start slowly.
+  for (int i = 0; i < 1200 && pid_ > 0 && !fs::exists(portFile); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   std::ifstream(portFile) >> port_;
 }
