@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes PDFs with tables of known content in many styles, each with a key.
 
-usage: make_tables.py FOLDER [SEED]
+usage: make_tables.py FOLDER [SEED | FIRST-LAST]
+
+With a range of seeds, FOLDER/seed-N is written for each.
 
 For every style FOLDER/<style>.pdf and FOLDER/<style>.json are written. The
 key lists the tables in page order: {"tables": [{"rows": [[cell, ...], ...]}]}
@@ -240,18 +242,30 @@ def no_vertical_rule(cell, r, rows, heads):
     docx_borders(cell, **edges)
 
 
-def to_pdf(source, folder):
+# DOCX files waiting for LibreOffice: (source, the PDF to write). Starting
+# LibreOffice costs far more than converting, so all go in one run.
+PENDING = []
+WORK = tempfile.TemporaryDirectory()
+
+
+def convert_pending():
+    if not PENDING:
+        return
+    out = os.path.join(WORK.name, "pdf")
     with tempfile.TemporaryDirectory() as profile:
         subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless",
-                        "--convert-to", "pdf", "--outdir", folder, source],
+                        "--convert-to", "pdf", "--outdir", out] + [s for s, _ in PENDING],
                        check=True, capture_output=True)
+    for source, target in PENDING:
+        name = os.path.splitext(os.path.basename(source))[0] + ".pdf"
+        os.replace(os.path.join(out, name), target)
+    PENDING.clear()
 
 
 def docx_style(folder, style, tables, rule, title):
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, style + ".docx")
-        docx_doc(source, tables, rule, title)
-        to_pdf(source, folder)
+    source = os.path.join(WORK.name, f"{len(PENDING)}-{style}.docx")
+    docx_doc(source, tables, rule, title)
+    PENDING.append((source, os.path.join(folder, style + ".pdf")))
 
 
 def regression_table(rng):
@@ -520,8 +534,18 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__)
         return 2
-    folder = argv[1]
-    seed = int(argv[2]) if len(argv) > 2 else 1
+    seeds = argv[2] if len(argv) > 2 else "1"
+    if "-" in seeds:
+        first, last = (int(v) for v in seeds.split("-"))
+        for seed in range(first, last + 1):
+            make_all(os.path.join(argv[1], f"seed-{seed}"), seed)
+    else:
+        make_all(argv[1], int(seeds))
+    convert_pending()
+    return 0
+
+
+def make_all(folder, seed):
     os.makedirs(folder, exist_ok=True)
     makers = {"grid": make_grid, "booktabs": make_booktabs, "zebra": make_zebra,
               "norules": make_norules, "merged": make_merged, "wrapped": make_wrapped,
@@ -533,7 +557,6 @@ def main(argv):
     make_nontables(folder, random.Random(seed))
     with open(os.path.join(folder, "nontables.json"), "w") as f:
         json.dump({"tables": []}, f)
-    return 0
 
 
 if __name__ == "__main__":
