@@ -71,6 +71,52 @@ void WriteFigures(const std::string& path) {
   pdf.Save(path);
 }
 
+void WriteRightAlignedNumbers(const std::string& path) {
+  // Helvetica's widths at 10 points of what the right-aligned texts use.
+  auto width = [](const std::string& text) {
+    double w = 0;
+    for (char c : text) {
+      switch (c) {
+        case '.':
+        case ',':
+        case 't':
+          w += 2.78;
+          break;
+        case 'S':
+          w += 6.67;
+          break;
+        case 'C':
+          w += 7.22;
+          break;
+        case 'm':
+          w += 8.33;
+          break;
+        default:  // digits and the other small letters used
+          w += 5.56;
+      }
+    }
+    return w;
+  };
+  auto right = [&](PdfBuilder::Page& page, double x, double top, const std::string& text) {
+    page.Text(kHelvetica, 10, x - width(text), top, text);
+  };
+  PdfBuilder pdf;
+  auto& page = pdf.AddPage();
+  const char* const rows[][4] = {{"Site", "", "", "Code"},
+                                 {"Harbour", "1,204.50", "12", "A17"},
+                                 {"Old mill", "87.25", "1,305", "B02"},
+                                 {"Ridge", "3.75", "7", "C44"},
+                                 {"North field", "12,660.00", "208", "D19"}};
+  for (int r = 0; r < 5; ++r) {
+    const double top = 120 + 16 * r;
+    page.Text(kHelvetica, 10, 72, top, rows[r][0]).Text(kHelvetica, 10, 300, top, rows[r][3]);
+    if (r > 0) right(page, 190, top, rows[r][1]), right(page, 250, top, rows[r][2]);
+  }
+  right(page, 190, 120, "Sum");
+  right(page, 250, 120, "Count");
+  pdf.Save(path);
+}
+
 void WriteLongTable(const std::string& path) {
   PdfBuilder pdf;
   const std::vector<double> xs = {72, 250, 400};

@@ -15,6 +15,10 @@ void WriteFigures(const std::string& path);
 // the top of page 2.
 void WriteLongTable(const std::string& path);
 
+// A table without rules: names left-aligned, two number columns and their
+// headings right-aligned, a column of codes all as wide.
+void WriteRightAlignedNumbers(const std::string& path);
+
 // Two columns of prose: no table.
 void WriteTwoColumnText(const std::string& path);
 

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,6 +16,7 @@ struct Look {
   std::string format;
   bool bold = false;
   int borders = 0;
+  std::string align;
 };
 
 pugi::xml_document Parse(const std::string& xml, const std::string& what) {
@@ -66,6 +69,7 @@ std::vector<Look> XlsxLooks(const std::string& stylesXml) {
     if (format != formats.end()) look.format = format->second;
     look.bold = bold.at(xf.attribute("fontId").as_uint());
     look.borders = borders.at(xf.attribute("borderId").as_uint());
+    look.align = xf.child("alignment").attribute("horizontal").value();
     looks.push_back(look);
   }
   return looks;
@@ -76,6 +80,7 @@ ReadCell Styled(const Look& look) {
   cell.format = look.format;
   cell.bold = look.bold;
   cell.borders = look.borders;
+  cell.align = look.align;
   return cell;
 }
 
@@ -158,6 +163,9 @@ std::vector<ReadSheet> ReadSpreadsheetMl(const std::string& path) {
     Look look;
     look.bold = s.child("Font").attribute("ss:Bold").as_int() == 1;
     look.format = s.child("NumberFormat").attribute("ss:Format").value();
+    look.align = s.child("Alignment").attribute("ss:Horizontal").value();
+    std::transform(look.align.begin(), look.align.end(), look.align.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::pair<const char*, int> sides[] = {
         {"Top", 1}, {"Bottom", 2}, {"Left", 4}, {"Right", 8}};
     for (pugi::xml_node b : s.child("Borders").children("Border"))

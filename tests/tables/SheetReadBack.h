@@ -15,7 +15,8 @@ struct ReadCell {
   double value = 0;
   std::string format;  // number format code, "" for General
   bool bold = false;
-  int borders = 0;  // 1 top, 2 bottom, 4 left, 8 right
+  int borders = 0;    // 1 top, 2 bottom, 4 left, 8 right
+  std::string align;  // horizontal: "" (the default), "right", "center"
   bool operator==(const ReadCell&) const = default;
 };
 

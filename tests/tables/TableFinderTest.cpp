@@ -25,13 +25,13 @@ constexpr float kRight[] = {0, 170, 215, 262};
 
 float Baseline(size_t row) { return kTop + 12 + kPitch * static_cast<float>(row); }
 
-void SetTable(PageMaker& m, const Grid& g, bool boldHeading) {
+void SetTable(PageMaker& m, const Grid& g, bool boldHeading, float down = 0) {
   for (size_t r = 0; r < g.size(); ++r)
     for (size_t c = 0; c < g[r].size(); ++c)
       if (c == 0)
-        m.Text(72, Baseline(r), g[r][c], Anchor::Left, boldHeading && r == 0);
+        m.Text(72, Baseline(r) + down, g[r][c], Anchor::Left, boldHeading && r == 0);
       else
-        m.Text(kRight[c], Baseline(r), g[r][c], Anchor::Right, boldHeading && r == 0);
+        m.Text(kRight[c], Baseline(r) + down, g[r][c], Anchor::Right, boldHeading && r == 0);
 }
 
 float Bottom(const Grid& g) { return Baseline(g.size() - 1) + 5; }
@@ -151,6 +151,34 @@ TEST(TableFinder, WrappedCellsAndSpanningHeadingsKeepTheirRows) {
     EXPECT_EQ(Cells(found.tables[0]), want);
     EXPECT_EQ(found.tables[0].headingRows, 2);
   }
+}
+
+TEST(TableFinder, WordSpacesThatLineUpAcrossRowsSplitNoColumn) {
+  // Names of two words whose spaces fall at one x on every row but one,
+  // where a short name leaves a wide gap; two such tables under rules of one
+  // width with a paragraph and a caption between them.
+  const Grid first = {{"Item", "Count", "Mean", "Rate"},
+                      {"East gate", "12", "4.50", "0.25"},
+                      {"East bank", "7", "3.25", "1.75"},
+                      {"Elm", "15", "2.00", "10.5"},
+                      {"East field", "9", "1.75", "0.05"}};
+  Grid second = first;
+  second[1][0] = "West hill";
+  second[3][0] = "Oak";
+  PageMaker m;
+  constexpr float kDown = 130;
+  for (const float down : {0.f, kDown}) {
+    SetTable(m, down == 0 ? first : second, false, down);
+    for (const float y : {kTop, Baseline(0) + 4, Bottom(first)})
+      m.Rule(66, y + down, 268, y + down);
+  }
+  m.Text(66, 190, "The figures of the second survey, taken a year");
+  m.Text(66, 202, "later, follow in the same order and the same units.");
+  m.Text(66, 216, "Table 2. The second survey.");
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 2u);
+  EXPECT_EQ(Cells(found.tables[0]), first);
+  EXPECT_EQ(Cells(found.tables[1]), second);
 }
 
 TEST(TableFinder, TextThatIsNoTableStaysText) {

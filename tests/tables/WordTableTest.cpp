@@ -1,5 +1,6 @@
 // Tables in the Word document: a table ruled only above and below its
-// heading and at its end keeps those rules on its cells.
+// heading and at its end keeps those rules on its cells; columns of values
+// set right on the page stay right in their cells, in the workbook too.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -8,7 +9,9 @@
 
 #include "OoxmlPackage.h"
 #include "SheetFixtures.h"
+#include "SheetReadBack.h"
 #include "TestDir.h"
+#include "pdfsdk/SheetConverters.h"
 #include "pdfsdk/WordConverters.h"
 
 using namespace PdfSdk;
@@ -29,16 +32,24 @@ int Edges(pugi::xml_node tc) {
   return bits;
 }
 
+// Converts dir/name.pdf with a converter of type Base to output type; the
+// conversion's status.
+template <typename Base>
+int Convert(const TestDir& dir, const std::string& name, int type) {
+  struct Converter : Base {};
+  Converter c;
+  c.SetOutputType(type);
+  c.AddSourceFile(dir / (name + ".pdf"));
+  c.SetOutputDirectory(dir.path());
+  c.Convert();
+  return c.GetResults().at(0).Status();
+}
+
 TEST(WordTables, RulesOfATableWithoutAGridStayOnItsCells) {
   TestDir dir;
   tabletest::WriteFigures(dir / "figures.pdf");
-  struct Converter : PdfToWordConverterBase {};
-  Converter c;
-  c.SetOutputType(PdfToWordConverterBase::kOutputDocx);
-  c.AddSourceFile(dir / "figures.pdf");
-  c.SetOutputDirectory(dir.path());
-  c.Convert();
-  ASSERT_EQ(c.GetResults().at(0).Status(), 0);
+  ASSERT_EQ(Convert<PdfToWordConverterBase>(dir, "figures", PdfToWordConverterBase::kOutputDocx),
+            0);
   const auto parts = testsupport::ReadZip(dir / "figures.docx");
   testsupport::ExpectSoundPackage(parts, "word/document.xml");
   pugi::xml_document doc;
@@ -67,6 +78,39 @@ TEST(WordTables, RulesOfATableWithoutAGridStayOnItsCells) {
   const std::vector<std::vector<int>> want = {
       {3, 3, 3}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {2, 2, 2}};
   EXPECT_EQ(edges, want);
+}
+
+TEST(WordTables, ValuesSetRightOnThePageStayRightInTheirCells) {
+  TestDir dir;
+  tabletest::WriteRightAlignedNumbers(dir / "numbers.pdf");
+  // Names left, sums and counts right (their headings too), codes all as
+  // wide: no alignment shows, so none is set.
+  const std::vector<std::string> want = {"", "right", "right", ""};
+
+  ASSERT_EQ(Convert<PdfToWordConverterBase>(dir, "numbers", PdfToWordConverterBase::kOutputDocx),
+            0);
+  const auto parts = testsupport::ReadZip(dir / "numbers.docx");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(parts.at("word/document.xml").c_str()));
+  const pugi::xpath_node_set rows = doc.select_nodes("//w:tbl/w:tr");
+  ASSERT_EQ(rows.size(), 5u);
+  for (const pugi::xpath_node& tr : rows) {
+    std::vector<std::string> jc;
+    for (pugi::xml_node tc : tr.node().children("w:tc")) {
+      const std::string val =
+          tc.child("w:p").child("w:pPr").child("w:jc").attribute("w:val").value();
+      jc.push_back(val == "left" || val == "start" ? "" : val);
+    }
+    EXPECT_EQ(jc, want);
+  }
+
+  ASSERT_EQ(Convert<PdfToExcelConverterBase>(dir, "numbers", PdfToExcelConverterBase::kOutputXlsx),
+            0);
+  const std::vector<tabletest::ReadSheet> sheets = tabletest::ReadXlsx(dir / "numbers.xlsx");
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(sheets[0].cells.size(), 20u);
+  for (const auto& [at, cell] : sheets[0].cells)
+    EXPECT_EQ(cell.align, want.at(at.second)) << tabletest::CellName(at.first, at.second);
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ Table MakeTable(const TableGrid& grid, const Model::Page& page, float bodySize) 
     std::vector<const Line*> lines;
     for (const Line& l : area.lines) lines.push_back(&l);
     cell.paragraphs = BuildParagraphs(lines, region, page);
+    if (area.align)
+      for (Paragraph& p : cell.paragraphs) p.align = *area.align;
     t.cells.push_back(std::move(cell));
   }
   return t;

@@ -11,12 +11,6 @@ namespace {
 constexpr float kPhraseGapEm = 0.35f;
 constexpr float kBin = 0.5f;  // points per bin of the coverage profile
 
-float Median(std::vector<float> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // Letters that proportional fonts draw narrow or wide: when they take the
 // same width as the rest, the font is monospaced whatever its name says.
 bool Telling(char32_t c) {
@@ -106,23 +100,36 @@ std::vector<Channel> FreeChannels(const std::vector<const TextRow*>& rows, float
 
 // True when the gaps that rows leave at a channel look like a column gap:
 // wide, or varying from row to row as aligned cells of different widths do
-// (a word space is narrow and the same on every row).
-bool SeparatesColumns(const std::vector<const TextRow*>& rows, const Channel& ch, float em) {
+// (a word space is narrow and the same on every row). Word spaces that
+// happen to line up in a text column are no column gap: rows that set words
+// on both sides as one phrase count with those that cross it against the
+// allowance.
+bool SeparatesColumns(const std::vector<const TextRow*>& rows, const Channel& ch, float em,
+                      int allowance) {
   std::vector<float> gaps;
+  int phrases = 0, crossings = 0;
   for (const TextRow* row : rows) {
-    float leftEdge = -1, rightEdge = -1;
+    const Word* left = nullptr;
+    const Word* right = nullptr;
     bool crossed = false;
     for (const Word& w : row->words) {
       if (w.box.x1 <= ch.a + kBin)
-        leftEdge = w.box.x1;
+        left = &w;
       else if (w.box.x0 >= ch.b - kBin) {
-        if (rightEdge < 0) rightEdge = w.box.x0;
+        if (right == nullptr) right = &w;
       } else {
         crossed = true;
       }
     }
-    if (!crossed && leftEdge >= 0 && rightEdge >= 0) gaps.push_back((rightEdge - leftEdge) / em);
+    crossings += crossed;
+    if (crossed || left == nullptr || right == nullptr) continue;
+    const float gap = right->box.x0 - left->box.x1;
+    if (gap < kPhraseGapEm * std::max(left->size, right->size) && !left->number && !right->number)
+      ++phrases;
+    else
+      gaps.push_back(gap / em);
   }
+  if (phrases > 0 && phrases + crossings > allowance) return false;
   if (gaps.empty()) return (ch.b - ch.a) / em >= 0.9f;
   const float lo = *std::min_element(gaps.begin(), gaps.end());
   const float hi = *std::max_element(gaps.begin(), gaps.end());
@@ -136,6 +143,12 @@ bool Numeric(const TextRow& row, const RowCell& cell) {
 }
 
 }  // namespace
+
+float Median(std::vector<float> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
 
 bool LooksNumeric(const std::string& text) {
   int digits = 0;
@@ -225,7 +238,7 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
   const float em = std::max(1.f, Median(sizes));
   const int allowance = static_cast<int>(body.size() / 8);
   for (const Channel& ch : FreeChannels(body, x0, x1, allowance)) {
-    if (!SeparatesColumns(body, ch, em)) continue;
+    if (!SeparatesColumns(body, ch, em, allowance)) continue;
     // Headings are often wider than their column's values and stand inside
     // the gap: a heading word wholly inside it belongs to the column on its
     // right (left-aligned or centred over it), so the bound goes left of it.

@@ -269,6 +269,63 @@ void Decorate(Built& b, const Frame* frame, const Model::Page& page) {
   }
 }
 
+// The alignment a column's body values show: right when their right edges
+// meet and their left edges do not (numbers), centred when only their
+// middles meet. Every cell of the column that keeps to that edge, its
+// heading too, is set so; a column whose values are all as wide, or that
+// lines up no way in particular, is left to its text.
+void AlignColumns(TableGrid& g) {
+  auto extent = [](const CellArea& cell) {
+    Rect box = cell.lines.front().box;
+    for (const Line& l : cell.lines) box.Include(l.box);
+    return box;
+  };
+  const int cols = static_cast<int>(g.xs.size()) - 1;
+  for (int c = 0; c < cols; ++c) {
+    std::vector<CellArea*> column;
+    std::vector<float> lefts, rights, middles, sizes;
+    for (CellArea& cell : g.cells) {
+      if (cell.col != c || cell.colSpan != 1 || cell.lines.empty()) continue;
+      column.push_back(&cell);
+      if (cell.row < g.headingRows) continue;
+      const Rect box = extent(cell);
+      lefts.push_back(box.x0);
+      rights.push_back(box.x1);
+      middles.push_back(box.CenterX());
+      sizes.push_back(cell.lines.front().size);
+    }
+    if (lefts.size() < 2) continue;
+    const float tol = std::max(1.5f, 0.15f * Median(sizes));
+    // How many values lie at the median of an edge; the median itself.
+    auto meet = [&](std::vector<float> v, float& at) {
+      at = Median(v);
+      return std::count_if(v.begin(), v.end(), [&](float x) { return std::fabs(x - at) <= tol; });
+    };
+    float left = 0, right = 0, middle = 0;
+    const auto n = static_cast<std::ptrdiff_t>(lefts.size());
+    const auto most = std::max<std::ptrdiff_t>(2, (n * 4 + 4) / 5);
+    const bool lefty = meet(lefts, left) >= most;
+    const bool righty = meet(rights, right) >= most;
+    const bool middly = meet(middles, middle) >= most;
+    Align align = Align::Left;
+    float at = 0;
+    if (righty && !lefty) {
+      align = Align::Right;
+      at = right;
+    } else if (middly && !lefty && !righty) {
+      align = Align::Center;
+      at = middle;
+    } else {
+      continue;
+    }
+    for (CellArea* cell : column) {
+      const Rect box = extent(*cell);
+      if (std::fabs((align == Align::Right ? box.x1 : box.CenterX()) - at) <= tol)
+        cell->align = align;
+    }
+  }
+}
+
 // Heading rows: above the first rule inside the table, or in the first band
 // of another colour, or bold over plain rows, or else the first row unless
 // it holds numbers.
@@ -338,6 +395,23 @@ bool Accept(const TextStats& s, Source source) {
   return !(longColumns >= 2 && longColumns == s.cols);  // columns of prose
 }
 
+// True when, between two rules of a stack, most lines fill no two cells and
+// two or more do so: a paragraph (and a caption) between the end of one
+// table and the start of the next, which a run of rules from both takes in.
+bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<float>& xs,
+                    const std::vector<Segment>& rules) {
+  for (size_t k = 0; k + 1 < rules.size(); ++k) {
+    int lines = 0, whole = 0;
+    for (const TextRow& row : rows)
+      if (row.baseline > rules[k].pos && row.baseline < rules[k + 1].pos) {
+        ++lines;
+        whole += CellsOfRow(row, xs).size() < 2;
+      }
+    if (whole >= 2 && whole * 2 > lines) return true;
+  }
+  return false;
+}
+
 std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float hi) {
   std::vector<float> out;
   for (const Segment& s : segs)
@@ -382,6 +456,7 @@ class Finder {
   void Take(Built& b, const Frame* frame) {
     Decorate(b, frame, page_);
     Distribute(page_, b, lines_);
+    AlignColumns(b.grid);
     found_.tables.push_back(std::move(b.grid));
   }
 
@@ -464,6 +539,7 @@ class Finder {
     float x0 = f.box.x0, x1 = f.box.x1;
     for (const TextRow& r : rows) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
     const std::vector<float> xs = FindColumns(rows, x0, x1, {});
+    if (HoldsParagraph(rows, xs, f.hs)) return false;
     std::vector<float> breaks;
     std::vector<std::pair<float, float>> bands;
     for (const Segment& s : f.hs) breaks.push_back(s.pos);

@@ -5,6 +5,7 @@
 // handed to its cells. Writers of every kind (word processing, spreadsheet,
 // data, slides) share what it finds.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "layout/Lines.h"
@@ -24,6 +25,9 @@ struct CellArea {
   std::vector<Line> lines;
   std::uint32_t fill = 0xFFFFFFFF;
   std::uint8_t borders = 0;  // CellBorder bits
+  // How the text sits in the cell when its column shows it plainly (values
+  // ending on one edge); empty when the text's own lines decide.
+  std::optional<Align> align;
 };
 
 struct TableGrid {

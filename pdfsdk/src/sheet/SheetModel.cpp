@@ -57,6 +57,17 @@ std::vector<std::string> Pieces(const std::string& text) {
 }
 
 // The decimal mark a table's numbers use, by vote; a tie keeps the point.
+// Text set right or centred in its cell stays so; left and justified text
+// keep the spreadsheet's default.
+Layout::Align CellAlign(const Layout::Cell& cell) {
+  if (cell.paragraphs.empty()) return Layout::Align::Left;
+  const Layout::Align a = cell.paragraphs.front().align;
+  if (a != Layout::Align::Right && a != Layout::Align::Center) return Layout::Align::Left;
+  for (const Layout::Paragraph& p : cell.paragraphs)
+    if (p.align != a) return Layout::Align::Left;
+  return a;
+}
+
 bool DecimalComma(const Layout::Table& t) {
   int vote = 0;
   for (const Layout::Cell& c : t.cells)
@@ -121,6 +132,7 @@ class Builder {
     out.style.borders = t.ruled ? 0x0F : cell.borders;
     out.style.fill = cell.fill;
     out.style.top = true;
+    out.style.align = CellAlign(cell);
     size_t lines = 0;
     for (const Layout::Paragraph& p : cell.paragraphs) lines += std::max<size_t>(1, p.lines.size());
     // Column headings stay text even when they read as numbers (years), so a

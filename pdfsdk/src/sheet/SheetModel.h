@@ -26,10 +26,11 @@ struct CellStyle {
   std::string format;  // number format code; "" for General
   bool wrap = false;   // text on several lines, wrapped
   bool top = false;    // aligned to the top of its row (table cells, as rows grow)
+  Layout::Align align = Layout::Align::Left;  // Left: the spreadsheet's own (numbers right)
   bool operator==(const CellStyle&) const = default;
   bool operator<(const CellStyle& o) const {
-    return std::tie(bold, size, borders, fill, format, wrap, top) <
-           std::tie(o.bold, o.size, o.borders, o.fill, o.format, o.wrap, o.top);
+    return std::tie(bold, size, borders, fill, format, wrap, top, align) <
+           std::tie(o.bold, o.size, o.borders, o.fill, o.format, o.wrap, o.top, o.align);
   }
 };
 

@@ -116,8 +116,10 @@ class SpreadsheetMlWriter : public WorkbookWriter {
     const std::string id = "s" + std::to_string(ids_.size() + 1);
     xml_node s = styles_.append_child("Style");
     s.append_attribute("ss:ID") = id.c_str();
-    if (style.wrap || style.top) {
+    if (style.wrap || style.top || style.align != Layout::Align::Left) {
       xml_node a = s.append_child("Alignment");
+      if (style.align == Layout::Align::Right) a.append_attribute("ss:Horizontal") = "Right";
+      if (style.align == Layout::Align::Center) a.append_attribute("ss:Horizontal") = "Center";
       if (style.top) a.append_attribute("ss:Vertical") = "Top";
       if (style.wrap) a.append_attribute("ss:WrapText") = 1;
     }

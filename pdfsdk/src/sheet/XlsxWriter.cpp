@@ -106,6 +106,8 @@ class XlsxWriter : public WorkbookWriter {
     if (!style.format.empty()) format_set_num_format(f, style.format.c_str());
     if (style.wrap) format_set_text_wrap(f);
     if (style.top) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+    if (style.align == Layout::Align::Right) format_set_align(f, LXW_ALIGN_RIGHT);
+    if (style.align == Layout::Align::Center) format_set_align(f, LXW_ALIGN_CENTER);
     formats_.emplace(style, f);
     return f;
   }
