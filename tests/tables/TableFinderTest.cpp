@@ -69,6 +69,15 @@ TEST(TableFinder, EveryStyleGivesTheSameCells) {
          m.Rule(x0, head, x1, head);
        },
        false},
+      {"rules between the columns and under every row, the sides open",
+       [&](PageMaker& m) {
+         for (size_t r = 0; r <= kTable.size(); ++r) {
+           const float y = r == 0 ? kTop : Baseline(r - 1) + 4;
+           m.Rule(x0, y, x1, y);
+         }
+         for (float x : {125.f, 172.f, 218.f}) m.Rule(x, kTop, x, bottom - 1);
+       },
+       false},
       {"a full grid",
        [&](PageMaker& m) {
          for (size_t r = 0; r <= kTable.size(); ++r) {

@@ -412,6 +412,20 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<float>& 
   return false;
 }
 
+// True when a rule stands under every row: many rules, a few lines between
+// any two. The lines between two rules are then one row, however its cells
+// set their text (values in the middle beside a wrapped description).
+bool RuledRows(const std::vector<TextRow>& rows, const std::vector<float>& rules) {
+  if (rules.size() < 5) return false;
+  for (size_t k = 0; k + 1 < rules.size(); ++k) {
+    const auto lines = std::count_if(rows.begin(), rows.end(), [&](const TextRow& row) {
+      return row.baseline > rules[k] && row.baseline < rules[k + 1];
+    });
+    if (lines > 3) return false;
+  }
+  return true;
+}
+
 std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float hi) {
   std::vector<float> out;
   for (const Segment& s : segs)
@@ -471,6 +485,10 @@ class Finder {
     for (const Segment& s : f.vs) ruleXs.push_back(s.pos);
     for (const Segment& s : f.hs) ruleYs.push_back(s.pos);
     std::vector<float> gx = ClusterPositions(ruleXs), gy = ClusterPositions(ruleYs);
+    // Open sides: rules between the columns only, the row rules running on
+    // past them to the table's edges.
+    if (!gx.empty() && f.box.x0 < gx.front() - kTol) gx.insert(gx.begin(), f.box.x0);
+    if (!gx.empty() && f.box.x1 > gx.back() + kTol) gx.push_back(f.box.x1);
     if (gx.size() < 2 || gy.size() < 2) return;
     // Without inner vertical rules the columns come from the text.
     const std::vector<float> xs = gx.size() > 2 ? gx : FindColumns(rows, gx.front(), gx.back(), {});
@@ -478,7 +496,8 @@ class Finder {
     const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, {});
     TextStats stats;
     Built b;
-    if (gx.size() > 2 && static_cast<int>(groups.size()) <= static_cast<int>(gy.size()) - 1) {
+    if (gx.size() > 2 && (static_cast<int>(groups.size()) <= static_cast<int>(gy.size()) - 1 ||
+                          RuledRows(rows, gy))) {
       // Every row has its rules: the grid as drawn, merges and all.
       b = RuledGrid(f, gx, gy);
     } else {
@@ -548,6 +567,10 @@ class Finder {
       breaks.push_back(band.box.y0);
       breaks.push_back(band.box.y1);
     }
+    std::vector<float> ys;
+    for (const Segment& s : f.hs) ys.push_back(s.pos);
+    if (RuledRows(rows, ys))
+      for (size_t k = 0; k + 1 < ys.size(); ++k) bands.emplace_back(ys[k], ys[k + 1]);
     const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, bands);
     TextStats stats;
     Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &f, stats);
