@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "Fixtures.h"
@@ -531,6 +532,9 @@ TEST(RunningHeaders, OneParagraphWithTabStopsAndPageFields) {
     fields.push_back(f.node().attribute("w:instr").value());
   EXPECT_EQ(fields, (std::vector<std::string>{" PAGE ", " NUMPAGES "}));
 
+  EXPECT_EQ(parts.at("word/settings.xml").find("evenAndOddHeaders"), std::string::npos)
+      << "both sides show the same header";
+
   // Roman front matter from iv, then arabic numbers from 12.
   pugi::xml_document doc;
   doc.load_string(parts.at("word/document.xml").c_str());
@@ -546,6 +550,55 @@ TEST(RunningHeaders, OneParagraphWithTabStopsAndPageFields) {
        {"\\pgnstarts4\\pgnlcrm", "\\pgnstarts12\\pgndec", "{\\field{\\*\\fldinst PAGE }",
         "{\\field{\\*\\fldinst NUMPAGES }", "\\tqr\\tx93"})
     EXPECT_NE(rtf.find(word), std::string::npos) << word;
+}
+
+// A book sets its header the other way round on even pages: the number
+// outside, the title inside. One section holds them as the odd and even
+// headers, not a section per page.
+TEST(RunningHeaders, BookSidesAreEvenAndOddHeadersOfOneSection) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  for (int number = 1; number <= 6; ++number) {
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
+    const std::string n = std::to_string(number);
+    if (number % 2 == 0) {
+      p.Text(testsupport::kTimes, 10, 72, 40, n)
+          .Text(testsupport::kTimes, 10, 440, 40, "A Guide to the Garden");
+    } else {
+      p.Text(testsupport::kTimes, 10, 72, 40, "A Guide to the Garden")
+          .Text(testsupport::kTimes, 10, 540 - 5.0 * static_cast<double>(n.size()), 40, n);
+    }
+    for (int line = 0; line < 3; ++line)
+      p.Text(testsupport::kTimes, 11, 72, 100 + 14 * line,
+             "Body text of page " + n + " line " + std::to_string(line) +
+                 " that runs across the whole measure of the page.");
+  }
+  pdf.Save(dir / "book.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "book.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+  testsupport::ExpectSoundPackage(parts, "word/document.xml");
+  EXPECT_NE(parts.at("word/settings.xml").find("<w:evenAndOddHeaders/>"), std::string::npos);
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  ASSERT_EQ(doc.select_nodes("//w:sectPr").size(), 1u);
+  pugi::xml_document rels;
+  rels.load_string(parts.at("word/_rels/document.xml.rels").c_str());
+  const auto headerText = [&](const char* side) {
+    const std::string id =
+        doc.select_node(
+               ("//w:sectPr/w:headerReference[@w:type='" + std::string(side) + "']").c_str())
+            .node()
+            .attribute("r:id")
+            .value();
+    const std::string target =
+        rels.select_node(("//*[@Id='" + id + "']").c_str()).node().attribute("Target").value();
+    pugi::xml_document header;
+    header.load_string(parts.at("word/" + target).c_str());
+    return TextOf(header.select_node("/w:hdr/w:p").node());
+  };
+  EXPECT_EQ(headerText("default"), "A Guide to the Garden1");
+  EXPECT_EQ(headerText("even"), "2A Guide to the Garden");
 }
 
 // A contents page: one paragraph per entry, its number at a right tab stop
@@ -642,6 +695,78 @@ TEST(ContentsPages, EachEntryIsOneParagraphWithARightTabAndItsLeader) {
   EXPECT_NE(rtf.find("\\tldot\\tqr\\tx93"), std::string::npos);
   const std::string text = wordtest::RtfText(rtf);
   EXPECT_NE(text.find("1.1\tScope of this guide\t2"), std::string::npos) << text;
+
+  // HTML: a row of title, leader (dotted, or none for chapters) and number.
+  Recording<PdfToHtmlConverterBase> html;
+  html.AddSourceFile(dir / "contents.pdf");
+  html.SetOutputDirectory(dir.path());
+  html.Convert();
+  ASSERT_EQ(html.Status(), StatusCode::Success);
+  const std::string page = ReadFile(html.Path());
+  const auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<span class=\"leader dot\"></span>"), 7u);
+  EXPECT_EQ(count("<span class=\"leader none\"></span>"), 3u);
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex("Scope of this guide</span></span><span class=\"leader dot\"></span>"
+                       "<span class=\"number\"><span[^>]*>2</span></span></span>")));
+}
+
+// A title too long for one line wraps onto the line with the page number:
+// one paragraph, hanging under its section number, the number still at the
+// right stop. The paragraph before the list stays apart.
+TEST(ContentsPages, AWrappedTitleIsOneEntry) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  const std::string dots = ". . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .";
+  // Titles in Courier (6 pt a character at 10 pt), numbers in Times (5 pt a
+  // digit): no line is set wholly in one monospaced font, as code would be.
+  p.Text(testsupport::kTimes, 10, 72, 126,
+         "The chapters of this guide, in the order of reading, with the pages where each "
+         "begins; appendices follow them.");
+  const struct {
+    double top;
+    const char* number;
+    std::string title;
+    const char* page;
+  } lines[] = {
+      {140, "1", "Getting started " + dots.substr(0, 49), "3"},
+      {154, "2", "What each of the settings in the options dialog does to the look of", ""},
+      {168, "", "the written files " + dots.substr(0, 43), "17"},
+      {182, "3", "Where to find help " + dots.substr(0, 45), "21"}};
+  for (const auto& l : lines) {
+    if (*l.number) p.Text(testsupport::kTimes, 10, 72, l.top, l.number);
+    p.Text(testsupport::kCourier, 10, 90, l.top, l.title);
+    if (*l.page) p.Text(testsupport::kTimes, 10, 540 - 5.0 * std::strlen(l.page), l.top, l.page);
+  }
+  pdf.Save(dir / "wrapped.pdf");
+
+  pugi::xml_document doc;
+  doc.load_string(testsupport::ReadZip(
+                      Convert(dir / "wrapped.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx))
+                      .at("word/document.xml")
+                      .c_str());
+  const auto body = Body(doc);
+  std::vector<std::string> texts;
+  for (const BodyItem& item : body) texts.push_back(item.text);
+  ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[2],
+            "2What each of the settings in the options dialog does to the look of the written "
+            "files17");
+  const pugi::xml_node entry = body[2].node;
+  EXPECT_EQ(body[2].numId, 0) << "its section number is no list marker";
+  EXPECT_EQ(entry.select_nodes(".//w:tab[not(@w:val)]").size(), 2u);
+  EXPECT_TRUE(entry.select_node("w:pPr/w:tabs/w:tab[@w:val='right'][@w:leader='dot']"));
+  const pugi::xml_node ind = entry.select_node("w:pPr/w:ind").node();
+  EXPECT_NEAR(ind.attribute("w:left").as_int(), 18 * 20, 40);
+  EXPECT_NEAR(ind.attribute("w:hanging").as_int(), 18 * 20, 40);
+  // The title wraps where the source's did, short of the number's column.
+  EXPECT_NEAR(ind.attribute("w:right").as_int(), (540 - 90 - 67 * 6) * 20, 140);
+  EXPECT_EQ(texts[3], "3Where to find help21");
 }
 
 // A page whose text starts further left than the section's first page (a

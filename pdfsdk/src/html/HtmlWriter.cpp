@@ -47,6 +47,42 @@ const char* OlType(const std::string& format) {
   return "1";
 }
 
+// The runs between tab characters.
+std::vector<std::vector<Run>> SplitAtTabs(const std::vector<Run>& runs) {
+  std::vector<std::vector<Run>> pieces(1);
+  for (const Run& r : runs) {
+    size_t from = 0;
+    while (true) {
+      const size_t tab = r.text.find('\t', from);
+      const size_t end = tab == std::string::npos ? r.text.size() : tab;
+      if (end > from) {
+        Run part = r;
+        part.text = r.text.substr(from, end - from);
+        pieces.back().push_back(std::move(part));
+      }
+      if (tab == std::string::npos) break;
+      pieces.emplace_back();
+      from = tab + 1;
+    }
+  }
+  return pieces;
+}
+
+const char* LeaderClass(TabLeader leader) {
+  switch (leader) {
+    case TabLeader::Dot:
+      return "dot";
+    case TabLeader::MiddleDot:
+      return "middot";
+    case TabLeader::Hyphen:
+      return "hyphen";
+    case TabLeader::Underscore:
+      return "underscore";
+    default:
+      return "none";
+  }
+}
+
 }  // namespace
 
 std::string Escape(const std::string& text) {
@@ -128,10 +164,16 @@ void HtmlWriter::Runs(const std::vector<Run>& runs) {
 }
 
 void HtmlWriter::Paragraph(const Layout::Paragraph& p, const char* tag) {
+  // A contents entry: its title, a leader line filling the room and the page
+  // number at the right, as a row that a browser keeps together.
+  const bool entry = !p.tabs.empty() && p.tabs.back().align == TabAlign::Right;
+  const std::vector<std::vector<Run>> pieces =
+      entry ? SplitAtTabs(p.runs) : std::vector<std::vector<Run>>{};
+  const bool row = pieces.size() >= 2;
   std::string style = std::string("text-align:") + AlignOf(p.align);
   if (p.indentLeft > 0 && p.list.kind == ListKind::None)
     style += ";margin-left:" + Num(p.indentLeft) + "pt";
-  if (p.indentRight > 0) style += ";margin-right:" + Num(p.indentRight) + "pt";
+  if (p.indentRight > 0 && !row) style += ";margin-right:" + Num(p.indentRight) + "pt";
   if (p.firstLine != 0 && p.list.kind == ListKind::None)
     style += ";text-indent:" + Num(p.firstLine) + "pt";
   if (p.spaceBefore > 0) style += ";margin-top:" + Num(p.spaceBefore) + "pt";
@@ -149,9 +191,33 @@ void HtmlWriter::Paragraph(const Layout::Paragraph& p, const char* tag) {
     if (line->space > 0) style += std::string(";padding-") + side + ":" + Num(line->space) + "pt";
   }
   Write(std::string("<") + tag + " style=\"" + style + "\">");
-  if (p.linkPage > 0) Write("<a href=\"#" + links_.Name(p.linkPage, p.linkY) + "\">");
-  Runs(p.runs);
-  if (p.linkPage > 0) Write("</a>");
+  const std::string link =
+      p.linkPage > 0 ? "<a href=\"#" + links_.Name(p.linkPage, p.linkY) + "\">" : "";
+  if (row) {
+    Write("<span class=\"entry\"><span class=\"title\">" + link);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+      // The section number reaches the title's column as the first stop.
+      if (i == 0 && pieces.size() > 2 && p.tabs.front().align == TabAlign::Left) {
+        const float width = p.tabs.front().position - p.indentLeft - p.firstLine;
+        Write("<span style=\"display:inline-block;min-width:" + Num(std::max(0.f, width)) +
+              "pt\">");
+        Runs(pieces[i]);
+        Write("</span>");
+        continue;
+      }
+      if (i > 0) Write(" ");
+      Runs(pieces[i]);
+    }
+    if (!link.empty()) Write("</a>");
+    Write(std::string("</span><span class=\"leader ") + LeaderClass(p.tabs.back().leader) +
+          "\"></span><span class=\"number\">");
+    Runs(pieces.back());
+    Write("</span></span>");
+  } else {
+    Write(link);
+    Runs(p.runs);
+    if (!link.empty()) Write("</a>");
+  }
   Write(std::string("</") + tag + ">\n");
 }
 
@@ -200,6 +266,12 @@ void HtmlWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
           "p,pre,h1,h2,h3,h4,h5,h6,li{margin:0}\ntable{border-collapse:collapse}\n"
           "td{vertical-align:top;padding:0 3pt}\ntable.ruled td{border:1px solid #000}\n"
           "a[href^=\"#\"]{color:inherit;text-decoration:inherit}\n"
+          ".entry{display:flex;align-items:flex-end}\n"
+          ".entry>.leader,.entry>.number{text-indent:0;white-space:nowrap}\n"
+          ".leader{flex:1 0 1em;margin:0 .3em .3em;border-bottom:1.5px dotted}\n"
+          ".leader.middot{margin-bottom:.45em}\n.leader.hyphen{border-bottom-style:dashed}\n"
+          ".leader.underscore{border-bottom-style:solid;margin-bottom:.1em}\n"
+          ".leader.none{border-bottom:0}\n"
           "</style>\n</head>\n<body>\n");
     begun_ = true;
   }

@@ -91,6 +91,26 @@ struct Candidate {
   TabLeader leader = TabLeader::None;
 };
 
+// A section number set apart from its title ("1.2.3   Title") keeps the
+// title's column: the gap becomes a tab to a left stop.
+void TabAfterNumber(Line& line) {
+  const size_t first =
+      static_cast<size_t>(std::find_if(line.chars.begin(), line.chars.end(),
+                                       [](const LChar& ch) { return IsSpace(ch.code); }) -
+                          line.chars.begin());
+  if (first == 0 || first + 1 >= line.chars.size() || line.chars[first].code != U' ') return;
+  const LChar& before = line.chars[first - 1];
+  const LChar& after = line.chars[first + 1];
+  const std::string token = TextOf(line.chars, 0, first);
+  const bool numbered = token.size() <= 12 && std::any_of(token.begin(), token.end(), [](char ch) {
+                          return ch >= '0' && ch <= '9';
+                        });
+  if ((numbered || IsPageNumber(token)) && after.box.x0 - before.box.x1 > 0.6f * line.size) {
+    line.chars[first].code = U'\t';
+    line.tabs.push_back({after.box.x0, TabAlign::Left, TabLeader::None});
+  }
+}
+
 Line Joined(const Candidate& c, const Model::Page& page) {
   Line line;
   line.chars = c.entry;
@@ -102,24 +122,7 @@ Line Joined(const Candidate& c, const Model::Page& page) {
   line.chars.push_back(tab);
   line.chars.insert(line.chars.end(), c.number.begin(), c.number.end());
   RefreshLine(line, page);
-  // A section number set apart from its title ("1.2.3   Title") keeps the
-  // title's column: the gap becomes a tab to a left stop.
-  const size_t first =
-      static_cast<size_t>(std::find_if(line.chars.begin(), line.chars.end(),
-                                       [](const LChar& ch) { return IsSpace(ch.code); }) -
-                          line.chars.begin());
-  if (first > 0 && first + 1 < line.chars.size() && line.chars[first].code == U' ') {
-    const LChar& before = line.chars[first - 1];
-    const LChar& after = line.chars[first + 1];
-    const std::string token = TextOf(line.chars, 0, first);
-    const bool numbered =
-        token.size() <= 12 &&
-        std::any_of(token.begin(), token.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-    if ((numbered || IsPageNumber(token)) && after.box.x0 - before.box.x1 > 0.6f * line.size) {
-      line.chars[first].code = U'\t';
-      line.tabs.push_back({after.box.x0, TabAlign::Left, TabLeader::None});
-    }
-  }
+  TabAfterNumber(line);
   line.tabs.push_back({c.number.back().box.x1, TabAlign::Right, c.leader});
   return line;
 }
@@ -128,6 +131,22 @@ Line Joined(const Candidate& c, const Model::Page& page) {
 
 bool IsLeaderLine(const Line& line) {
   return !line.tabs.empty() && line.tabs.back().align == TabAlign::Right;
+}
+
+bool WrapsInto(const Line& a, const Line& b) {
+  // b is no entry of its own (with its own section number), and a ends no
+  // sentence: an introduction ending just above the list stays apart.
+  if (IsLeaderLine(a) || !IsLeaderLine(b) || b.tabs.size() > 1 || a.chars.empty()) return false;
+  const char32_t last = a.chars.back().code;
+  if (last == U'.' || last == U':' || last == U';') return false;
+  const float em = std::max(1.f, b.size);
+  const float number = b.tabs.back().position;
+  const float step = b.baseline - a.baseline;
+  // The title's first line runs on to the number's column but stops short
+  // of the number; the rest starts under it or indented.
+  return step > 0.8f * em && step < 1.8f * em && std::fabs(a.size - b.size) < 0.12f * em &&
+         a.box.x0 <= b.box.x0 + 0.5f * em && a.box.x1 < number - 0.5f * em &&
+         a.box.x1 > number - 8 * em && a.box.x1 > b.box.x0;
 }
 
 void JoinLeaderLines(std::vector<Line>& lines, const Model::Page& page) {
@@ -229,6 +248,11 @@ void JoinLeaderLines(std::vector<Line>& lines, const Model::Page& page) {
   std::vector<Line> out;
   for (size_t i = 0; i < lines.size(); ++i)
     if (!gone[i]) out.push_back(std::move(lines[i]));
+  // The first line of a wrapped title keeps its number's tab as well.
+  for (Line& first : out)
+    if (std::any_of(joined.begin(), joined.end(),
+                    [&](const Line& entry) { return WrapsInto(first, entry); }))
+      TabAfterNumber(first);
   for (Line& l : joined) out.push_back(std::move(l));
   lines = std::move(out);
 }

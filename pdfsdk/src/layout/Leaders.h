@@ -18,4 +18,8 @@ void JoinLeaderLines(std::vector<Line>& lines, const Model::Page& page);
 // True for a line that ends in a page number at a right tab stop.
 bool IsLeaderLine(const Line& line);
 
+// True when line a is the first line of an entry whose title wraps onto b,
+// the line with the page number: they make one paragraph.
+bool WrapsInto(const Line& a, const Line& b);
+
 }  // namespace PdfSdk::Layout

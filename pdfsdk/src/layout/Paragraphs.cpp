@@ -227,7 +227,10 @@ Paragraph Finish(Builder& b) {
         p.tabs.push_back({stop.position - r.x0, stop.align, stop.leader});
     std::sort(p.tabs.begin(), p.tabs.end(),
               [](const TabStop& x, const TabStop& y) { return x.position < y.position; });
-    p.indentRight = 0;
+    // A wrapped title stops where the source's did, short of the number; the
+    // number's stop lies beyond that.
+    p.indentRight =
+        ls.size() > 1 ? std::max(0.f, r.x1 - ls.front()->box.x1 - 0.5f * ls.front()->size) : 0.f;
     return p;
   }
   // Headings: larger than body text, or short and wholly bold.
@@ -402,12 +405,17 @@ std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, co
     for (const Line* l : cur.lines) right = std::max(right, l->box.x1);
     if (i + 1 < lines.size()) right = std::max(right, lines[i + 1]->box.x1);
     const float step = b.baseline - a.baseline;
-    // Contents entries are never joined.
-    bool brk = IsLeaderLine(a) || StartsList(b) || step > typicalStep * 1.4f + 0.5f ||
-               step < 0.3f * em || std::fabs(a.size - b.size) > 0.12f * em || a.bold != b.bold ||
-               b.box.x0 > a.box.x1 || b.box.x1 < a.box.x0 ||
-               a.box.x1 + 0.3f * a.size + b.FirstWordWidth() < right - 1.f;
-    if (!brk && !Centered(a, b)) {
+    // Contents entries are never joined, but the title of one may wrap.
+    const bool wrapped = cur.lines.size() == 1 && WrapsInto(a, b);
+    if (wrapped) {
+      cur.list = ListInfo{};  // its number is no list marker
+      cur.markerChars = 0;
+    }
+    bool brk = !wrapped && (IsLeaderLine(a) || StartsList(b) || step > typicalStep * 1.4f + 0.5f ||
+                            step < 0.3f * em || std::fabs(a.size - b.size) > 0.12f * em ||
+                            a.bold != b.bold || b.box.x0 > a.box.x1 || b.box.x1 < a.box.x0 ||
+                            a.box.x1 + 0.3f * a.size + b.FirstWordWidth() < right - 1.f);
+    if (!brk && !wrapped && !Centered(a, b)) {
       if (cur.lines.size() >= 2) {
         brk = std::fabs(b.box.x0 - a.box.x0) > 0.8f * em;
       } else if (b.box.x0 > a.box.x0 + 0.8f * em) {

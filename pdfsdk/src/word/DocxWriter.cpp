@@ -82,11 +82,29 @@ struct ParaContext {
   bool inCell = false;
 };
 
+// The running header (or footer) parts of a section for its odd and even
+// pages: index into the parts, -1 while no page of that side has set it.
+// Books alternate them; other documents have one part on both sides.
+struct Sides {
+  int odd = -1, even = -1;
+  int& Of(bool evenPage) { return evenPage ? even : odd; }
+  // The part a page of that side shows.
+  int Shown(bool evenPage) const {
+    const int own = evenPage ? even : odd;
+    return own >= 0 ? own : evenPage ? odd : even;
+  }
+  // Whether a page of that side showing part fits: its side is unset or the same.
+  bool Fits(bool evenPage, int part) const {
+    const int own = evenPage ? even : odd;
+    return own < 0 || own == part;
+  }
+};
+
 struct Section {
   float width = 612, height = 792;
   Margins margins;
-  int header = -1, footer = -1;  // index into the header and footer parts, -1 none
-  bool continuous = false;       // starts on the page of the section before
+  Sides header, footer;
+  bool continuous = false;  // starts on the page of the section before
   PageNumbering numbering;
 };
 
@@ -150,6 +168,8 @@ class DocxWriter final : public DocumentWriter {
   LinkTargets links_;
   std::vector<std::pair<xml_node, float>> written_;
   int pageNumber_ = 0;
+  int lastNumber_ = 0;        // the written number of the last page
+  bool sidesDiffer_ = false;  // some section has other parts on even pages
   float bodySize_ = 0;
 };
 
@@ -170,14 +190,22 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   bool breakBefore = started_ && !layout.continuesPrevious;
   pageNumber_ = layout.number;
   const Rect area = TextArea(layout, margins);
-  const int header = RunningPart(headers_, JoinRunningPieces(layout.header, area), section_.header);
-  const int footer = RunningPart(footers_, JoinRunningPieces(layout.footer, area), section_.footer);
+  // The side the page falls on: its printed number is the number the written
+  // page gets, as sections restart their numbering to match.
+  const int number = layout.printedNumber > 0 ? layout.printedNumber : lastNumber_ + 1;
+  const bool even = number % 2 == 0;
+  lastNumber_ = number;
+  const int header =
+      RunningPart(headers_, JoinRunningPieces(layout.header, area), section_.header.Shown(even));
+  const int footer =
+      RunningPart(footers_, JoinRunningPieces(layout.footer, area), section_.footer.Shown(even));
   if (!started_) {
-    section_ = {layout.width, layout.height, margins, header, footer, false, {}};
+    section_ = {layout.width, layout.height, margins, {}, {}, false, {}};
     section_.numbering.Follows(layout);
   } else if (std::fabs(layout.width - section_.width) > 1 ||
-             std::fabs(layout.height - section_.height) > 1 || header != section_.header ||
-             footer != section_.footer || !section_.numbering.Follows(layout)) {
+             std::fabs(layout.height - section_.height) > 1 ||
+             !section_.header.Fits(even, header) || !section_.footer.Fits(even, footer) ||
+             !section_.numbering.Follows(layout)) {
     // A new page size, running header or page numbering needs a section of
     // its own; its break starts the page.
     WriteSectPr(EmptyParagraph(root, false), section_, false);
@@ -185,12 +213,14 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
                           std::fabs(layout.height - section_.height) <= 1;
     Margins next = margins;
     if (sameSize) next.left = section_.margins.left, Widen(next, section_.margins);
-    section_ = {layout.width, layout.height, next, header, footer, layout.continuesPrevious, {}};
+    section_ = {layout.width, layout.height, next, {}, {}, layout.continuesPrevious, {}};
     section_.numbering.Follows(layout);
     breakBefore = false;
   } else {
     Widen(section_.margins, margins);
   }
+  section_.header.Of(even) = header;
+  section_.footer.Of(even) = footer;
   ++section_.numbering.pages;
   pageMargins_ = section_.margins;
   if (bodySize_ == 0) {
@@ -680,9 +710,18 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
     r.append_attribute("w:type") = type;
     r.append_attribute("r:id") = id;
   };
-  // Part 0 is empty: a section without a running header shows none.
-  ref("w:headerReference", "default", ("rIdHeader" + std::to_string(s.header + 1)).c_str());
-  ref("w:footerReference", "default", ("rIdFooter" + std::to_string(s.footer + 1)).c_str());
+  // Part 0 is empty: a section without a running header shows none. Even
+  // pages have their own reference in every section, as alternating ones
+  // anywhere make the document keep the sides apart.
+  for (const bool evenPages : {false, true}) {
+    const char* side = evenPages ? "even" : "default";
+    ref("w:headerReference", side,
+        ("rIdHeader" + std::to_string(s.header.Shown(evenPages) + 1)).c_str());
+    ref("w:footerReference", side,
+        ("rIdFooter" + std::to_string(s.footer.Shown(evenPages) + 1)).c_str());
+  }
+  for (const Sides& sides : {s.header, s.footer})
+    sidesDiffer_ = sidesDiffer_ || sides.Shown(false) != sides.Shown(true);
   if (s.continuous) Val(sect, "w:type", "continuous");
   xml_node size = Add(sect, "w:pgSz");
   size.append_attribute("w:w") = Tw(s.width);
@@ -867,11 +906,12 @@ std::string DocxContentTypes(bool png, bool jpeg, size_t headers, size_t footers
   return ContentTypes(types);
 }
 
-std::string Settings() {
+std::string Settings(bool evenAndOddHeaders) {
   pugi::xml_document doc;
   xml_node root = doc.append_child("w:settings");
   Declare(root);
   Val(root, "w:defaultTabStop", 720);
+  if (evenAndOddHeaders) Add(root, "w:evenAndOddHeaders");
   xml_node compat = Add(root, "w:compat");
   xml_node set = Add(compat, "w:compatSetting");
   set.append_attribute("w:name") = "compatibilityMode";
@@ -931,7 +971,7 @@ int DocxWriter::Finish(const std::string& path) {
   package_.AddText("word/document.xml", std::move(document));
   package_.AddText("word/styles.xml", Styles());
   package_.AddText("word/numbering.xml", Numbering());
-  package_.AddText("word/settings.xml", Settings());
+  package_.AddText("word/settings.xml", Settings(sidesDiffer_));
   package_.AddText("word/header0.xml", HeaderFooterPart("w:hdr", nullptr));
   package_.AddText("word/footer0.xml", HeaderFooterPart("w:ftr", nullptr));
   for (size_t i = 0; i < headers_.size(); ++i)
