@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "Fixtures.h"
@@ -805,8 +806,85 @@ TEST(ContentsPages, TheRightStopStaysInsideTheSection) {
     const int width = sect.child("w:pgSz").attribute("w:w").as_int();
     const int left = sect.child("w:pgMar").attribute("w:left").as_int();
     const int right = sect.child("w:pgMar").attribute("w:right").as_int();
-    EXPECT_LE(stop.node().attribute("w:pos").as_int(), width - left - right);
-    EXPECT_GT(stop.node().attribute("w:pos").as_int(), (width - left - right) * 3 / 4);
+    const pugi::xml_node ind = p.child("w:pPr").child("w:ind");
+    // On the page: at the numbers' right end, inside the paragraph's right edge.
+    const int at = left + stop.node().attribute("w:pos").as_int();
+    EXPECT_NEAR(at, 545 * 20, 40);
+    EXPECT_LE(at, width - right - ind.attribute("w:right").as_int());
+  }
+}
+
+// A book sets its text block further in on odd pages than on even ones, and
+// its title page further still. Each page's body text and running header stay
+// where the source has them, whichever page the section's margins came from.
+TEST(RunningHeaders, MirroredPagesKeepTheirTextWhereTheSourceHasIt) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  pdf.AddPage().Text(testsupport::kHelveticaBold, 24, 200, 200, "The Garden Book");
+  const auto leftOf = [](int number) { return number % 2 == 0 ? 60.0 : 90.0; };
+  for (int number = 2; number <= 5; ++number) {
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
+    const std::string n = std::to_string(number);
+    const double x = leftOf(number);
+    p.Text(testsupport::kTimes, 10, x, 40, "The Garden Book")
+        .Text(testsupport::kTimes, 10, x + 430 - 5.0 * static_cast<double>(n.size()), 40, n);
+    for (int line = 0; line < 3; ++line)
+      p.Text(testsupport::kTimes, 11, x, 100 + 14 * line,
+             "Body of page " + n + " line " + std::to_string(line) +
+                 " that runs across the whole measure of the page.");
+  }
+  pdf.Save(dir / "book.pdf");
+
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "flowing" : "exact");
+    const auto parts = testsupport::ReadZip(
+        Convert(dir / "book.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx, mode));
+    pugi::xml_document doc;
+    doc.load_string(parts.at("word/document.xml").c_str());
+    const int margin = doc.select_node("//w:sectPr/w:pgMar").node().attribute("w:left").as_int();
+    for (const pugi::xpath_node& m : doc.select_nodes("//w:sectPr/w:pgMar"))
+      EXPECT_EQ(m.node().attribute("w:left").as_int(), margin);
+    const auto leftEdge = [&](pugi::xml_node p) {
+      return margin + p.child("w:pPr").child("w:ind").attribute("w:left").as_int();
+    };
+    if (mode == 0) {
+      const auto body = Body(doc);
+      for (int number = 2; number <= 5; ++number) {
+        const int i = Find(body, "Body of page " + std::to_string(number));
+        ASSERT_GE(i, 0) << number;
+        EXPECT_NEAR(leftEdge(body[i].node), leftOf(number) * 20, 20) << number;
+      }
+    }
+    // One header per side, its title at the side's left edge and the
+    // number's stop at the number (its left or right end, by the stop's kind).
+    std::set<int> lefts;
+    for (const auto& [name, xml] : parts) {
+      if (name.rfind("word/header", 0) != 0 || xml.find("Garden") == std::string::npos) continue;
+      pugi::xml_document header;
+      header.load_string(xml.c_str());
+      const pugi::xml_node p = header.select_node("//w:p").node();
+      const int left = leftEdge(p);
+      lefts.insert((left + 100) / 200 * 10);
+      const pugi::xml_node stop = p.select_node("w:pPr/w:tabs/w:tab[last()]").node();
+      const int end = std::string(stop.attribute("w:val").value()) == "right" ? 430 : 425;
+      EXPECT_NEAR(margin + stop.attribute("w:pos").as_int(), left + end * 20, 40) << name;
+    }
+    EXPECT_EQ(lefts, (std::set<int>{60, 90}));
+  }
+
+  // RTF: the same left edges through each paragraph's indent.
+  const std::string rtf =
+      ReadFile(Convert(dir / "book.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf));
+  std::smatch margin;
+  ASSERT_TRUE(std::regex_search(rtf, margin, std::regex("\\\\marglsxn(\\d+)")));
+  for (int number = 2; number <= 5; ++number) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        rtf, m,
+        std::regex("\\\\pard\\\\plain[^ ]*?\\\\li(-?\\d+)[^{]*\\{[^}]* Body of page " +
+                   std::to_string(number))))
+        << number;
+    EXPECT_NEAR(std::stoi(margin[1]) + std::stoi(m[1]), leftOf(number) * 20, 20) << number;
   }
 }
 

@@ -201,6 +201,10 @@ std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, c
     i = j;
     if (row.size() == 1) {
       out.push_back(*row.front());
+      // One line set from the left stands where it stood within the area.
+      Paragraph& p = out.back();
+      if (p.align == Align::Left && p.lines.size() <= 1)
+        p.indentLeft = std::max(0.f, p.box.x0 - area.x0), p.firstLine = 0;
       continue;
     }
     std::sort(row.begin(), row.end(),
@@ -238,6 +242,15 @@ std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, c
     out.push_back(std::move(joined));
   }
   return out;
+}
+
+Rect RunningArea(const std::vector<Paragraph>& pieces, const Rect& area) {
+  float left = area.x1, size = 0;
+  for (const Paragraph& p : pieces)
+    if (!p.runs.empty()) left = std::min(left, p.box.x0), size = std::max(size, p.MainSize());
+  Rect own = area;
+  if (std::fabs(left - area.x0) <= 2 * std::max(size, 1.f)) own.x0 = left;
+  return own;
 }
 
 }  // namespace PdfSdk::Layout

@@ -31,4 +31,10 @@ void MarkPageNumbers(std::vector<Paragraph>& running, PageLayout& layout);
 // stops where they stood within area (the text area of the page).
 std::vector<Paragraph> JoinRunningPieces(const std::vector<Paragraph>& pieces, const Rect& area);
 
+// The area a header or footer is measured in: the page's text area, its left
+// edge moved to the running text's own when that lies within 2 em of it. The
+// body's leftmost text may stand out of the text block (a hanging number) or
+// in from it (a page of indented text); the header keeps its own place.
+Rect RunningArea(const std::vector<Paragraph>& pieces, const Rect& area);
+
 }  // namespace PdfSdk::Layout

@@ -80,6 +80,7 @@ struct ParaContext {
   std::optional<Rect> frame;  // exact mode: the paragraph's place on the page
   bool running = false;       // in a header or footer
   bool inCell = false;
+  PageShift shift;  // where the page's text block stands against the section's margins
 };
 
 // The running header (or footer) parts of a section for its odd and even
@@ -117,6 +118,7 @@ constexpr const char* kHeadingClose = "\"/>";
 struct Running {
   std::vector<Paragraph> paragraphs;
   std::string key;
+  PageShift shift;  // of the page it was taken from
 };
 
 class DocxWriter final : public DocumentWriter {
@@ -139,9 +141,9 @@ class DocxWriter final : public DocumentWriter {
   void WriteSectPr(xml_node parent, const Section& s, bool last);
   // A paragraph one point high; returns its properties node.
   xml_node EmptyParagraph(xml_node parent, bool pageBreakBefore);
-  std::string HeaderFooterPart(const char* root, const std::vector<Paragraph>* paragraphs);
+  std::string HeaderFooterPart(const char* root, const Running* part);
   static int RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
-                         int current);
+                         const PageShift& shift, int current);
   std::string Styles() const;
   std::string Numbering() const;
   std::string Fonts() const;
@@ -159,7 +161,8 @@ class DocxWriter final : public DocumentWriter {
   int drawingId_ = 1;
   bool started_ = false;
   Section section_;
-  Margins pageMargins_;  // of the page being written
+  Margins pageMargins_;  // of the section of the page being written
+  PageShift shift_;      // of the page being written
   std::vector<Running> headers_, footers_;
   HeadingRanks headings_;
   FontTable fonts_;
@@ -173,12 +176,30 @@ class DocxWriter final : public DocumentWriter {
   float bodySize_ = 0;
 };
 
+// A header or footer as one paragraph per line, and where it stands against
+// its section's margins: at its own left edge, and on the right only as far
+// out as its stops reach, so pages whose body text starts or ends at other
+// places still share one part.
+std::pair<std::vector<Paragraph>, PageShift> RunningText(const std::vector<Paragraph>& pieces,
+                                                         const Rect& area, const PageShift& page,
+                                                         float room) {
+  const Rect own = RunningArea(pieces, area);
+  std::pair<std::vector<Paragraph>, PageShift> text{JoinRunningPieces(pieces, own), {}};
+  const float left = page.left + own.x0 - area.x0;
+  float reach = 0;
+  for (const Paragraph& p : text.first)
+    for (const TabStop& stop : p.tabs) reach = std::max(reach, stop.position);
+  text.second = {left, std::min(0.f, room - left - reach)};
+  return text;
+}
+
 int DocxWriter::RunningPart(std::vector<Running>& parts, const std::vector<Paragraph>& paragraphs,
-                            int current) {
+                            const PageShift& shift, int current) {
   if (paragraphs.empty()) return current;  // a page without one keeps the section's
   const std::string key = RunningKey(paragraphs);
-  if (current >= 0 && parts[current].key == key) return current;
-  parts.push_back({paragraphs, key});
+  // The same text set at another place (the other side of a book) is a part of its own.
+  if (current >= 0 && parts[current].key == key && parts[current].shift.Near(shift)) return current;
+  parts.push_back({paragraphs, key, shift});
   return static_cast<int>(parts.size()) - 1;
 }
 
@@ -195,24 +216,26 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   const int number = layout.printedNumber > 0 ? layout.printedNumber : lastNumber_ + 1;
   const bool even = number % 2 == 0;
   lastNumber_ = number;
-  const int header =
-      RunningPart(headers_, JoinRunningPieces(layout.header, area), section_.header.Shown(even));
-  const int footer =
-      RunningPart(footers_, JoinRunningPieces(layout.footer, area), section_.footer.Shown(even));
+  // Pages of one size share the left and right margins, also across
+  // sections; a new size starts afresh.
+  const bool sameSize = started_ && std::fabs(layout.width - section_.width) <= 1 &&
+                        std::fabs(layout.height - section_.height) <= 1;
+  const Margins& held = sameSize ? section_.margins : margins;
+  shift_ = ShiftOf(held, margins);
+  const float room = layout.width - held.left - held.right;
+  const auto [headerText, headerShift] = RunningText(layout.header, area, shift_, room);
+  const auto [footerText, footerShift] = RunningText(layout.footer, area, shift_, room);
+  const int header = RunningPart(headers_, headerText, headerShift, section_.header.Shown(even));
+  const int footer = RunningPart(footers_, footerText, footerShift, section_.footer.Shown(even));
   if (!started_) {
     section_ = {layout.width, layout.height, margins, {}, {}, false, {}};
     section_.numbering.Follows(layout);
-  } else if (std::fabs(layout.width - section_.width) > 1 ||
-             std::fabs(layout.height - section_.height) > 1 ||
-             !section_.header.Fits(even, header) || !section_.footer.Fits(even, footer) ||
-             !section_.numbering.Follows(layout)) {
+  } else if (!sameSize || !section_.header.Fits(even, header) ||
+             !section_.footer.Fits(even, footer) || !section_.numbering.Follows(layout)) {
     // A new page size, running header or page numbering needs a section of
     // its own; its break starts the page.
     WriteSectPr(EmptyParagraph(root, false), section_, false);
-    const bool sameSize = std::fabs(layout.width - section_.width) <= 1 &&
-                          std::fabs(layout.height - section_.height) <= 1;
-    Margins next = margins;
-    if (sameSize) next.left = section_.margins.left, Widen(next, section_.margins);
+    const Margins next = sameSize ? NextSection(section_.margins, margins) : margins;
     section_ = {layout.width, layout.height, next, {}, {}, layout.continuesPrevious, {}};
     section_.numbering.Follows(layout);
     breakBefore = false;
@@ -269,6 +292,7 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
     if (b.kind == BlockKind::Paragraph) {
       ParaContext ctx;
       ctx.pageBreakBefore = brk;
+      ctx.shift = shift_;
       written_.emplace_back(WriteParagraph(parent, b.paragraph, ctx), b.box.y1);
     } else if (b.kind == BlockKind::Table) {
       // Two tables in a row would melt into one.
@@ -339,12 +363,12 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   if (!p.tabs.empty()) {
     // Stops are measured from the region's edge; a frame starts at the text.
     const float shift = ctx.frame ? p.indentLeft + std::min(0.f, p.firstLine) : cellShift;
-    // A section keeps the left margin of its first page; where a later page's
-    // text starts further left (mirrored margins), a stop at that page's right
-    // edge would lie past the section's and take the entry's number off the page.
+    // Stops stay inside the page's text block: one past the section's right
+    // margin would take a contents entry's number off the page.
     const float room = ctx.frame || ctx.inCell
                            ? std::numeric_limits<float>::max()
-                           : std::max(0.f, section_.width - pageMargins_.left - pageMargins_.right);
+                           : std::max(0.f, section_.width - pageMargins_.left - pageMargins_.right -
+                                               ctx.shift.left - ctx.shift.right);
     xml_node tabs = Add(ppr, "w:tabs");
     for (const TabStop& stop : p.tabs) {
       xml_node tab = Add(tabs, "w:tab");
@@ -354,7 +378,8 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
       static const char* const kLeaders[] = {"none", "dot", "hyphen", "underscore", "middleDot"};
       if (stop.leader != TabLeader::None)
         tab.append_attribute("w:leader") = kLeaders[static_cast<int>(stop.leader)];
-      tab.append_attribute("w:pos") = Tw(std::clamp(stop.position - shift, 0.f, room));
+      tab.append_attribute("w:pos") =
+          Tw(std::clamp(stop.position - shift, 0.f, room) + ctx.shift.left);
     }
   }
   xml_node sp = Add(ppr, "w:spacing");
@@ -367,15 +392,18 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   }
   const auto [frameLeft, frameRight] =
       ctx.frame ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
-  const float left = ctx.frame ? frameLeft : std::max(0.f, p.indentLeft - cellShift);
-  const float right = ctx.frame ? frameRight : std::max(0.f, p.indentRight - cellShift);
+  const float inset = ctx.frame ? frameLeft : std::max(0.f, p.indentLeft - cellShift);
+  const float left = inset + ctx.shift.left;
+  const float right =
+      (ctx.frame ? frameRight : std::max(0.f, p.indentRight - cellShift)) + ctx.shift.right;
   const float first = FirstLineIndent(p, ctx.frame.has_value());
-  if (left > 0 || right > 0 || first != 0) {
+  if (left != 0 || right != 0 || first != 0) {
     xml_node ind = Add(ppr, "w:ind");
-    if (left > 0) ind.append_attribute("w:left") = Tw(left);
-    if (right > 0) ind.append_attribute("w:right") = Tw(right);
+    if (left != 0) ind.append_attribute("w:left") = Tw(left);
+    if (right != 0) ind.append_attribute("w:right") = Tw(right);
     if (first > 0) ind.append_attribute("w:firstLine") = Tw(first);
-    if (first < 0) ind.append_attribute("w:hanging") = Tw(std::min(-first, left));
+    // The first line never starts left of the text block.
+    if (first < 0) ind.append_attribute("w:hanging") = Tw(std::min(-first, inset));
   }
   Val(ppr, "w:jc", JcOf(p.align));
   if (p.list.kind != ListKind::None && ctx.frame) {
@@ -505,7 +533,9 @@ void DocxWriter::WriteTable(xml_node parent, const Table& t, bool breakBefore) {
   tw.append_attribute("w:type") = "dxa";
   if (!options_.exact) {
     xml_node ind = Add(pr, "w:tblInd");
-    ind.append_attribute("w:w") = Tw(std::max(0.f, t.xs.front() - pageMargins_.left));
+    // A table of a page whose text starts left of the section's margin goes into it.
+    ind.append_attribute("w:w") =
+        Tw(std::max(-pageMargins_.left, t.xs.front() - pageMargins_.left));
     ind.append_attribute("w:type") = "dxa";
   }
   xml_node borders = Add(pr, "w:tblBorders");
@@ -745,15 +775,16 @@ void DocxWriter::WriteSectPr(xml_node parent, const Section& s, bool /*last*/) {
   }
 }
 
-std::string DocxWriter::HeaderFooterPart(const char* rootName,
-                                         const std::vector<Paragraph>* paragraphs) {
+std::string DocxWriter::HeaderFooterPart(const char* rootName, const Running* part) {
   pugi::xml_document doc;
   xml_node root = doc.append_child(rootName);
   Declare(root);
   ParaContext ctx;
   ctx.running = true;
-  if (paragraphs != nullptr)
-    for (const Paragraph& p : *paragraphs) WriteParagraph(root, p, ctx);
+  if (part != nullptr) {
+    ctx.shift = part->shift;
+    for (const Paragraph& p : part->paragraphs) WriteParagraph(root, p, ctx);
+  }
   if (!root.first_child()) Add(root, "w:p");
   return Serialise(doc);
 }
@@ -976,10 +1007,10 @@ int DocxWriter::Finish(const std::string& path) {
   package_.AddText("word/footer0.xml", HeaderFooterPart("w:ftr", nullptr));
   for (size_t i = 0; i < headers_.size(); ++i)
     package_.AddText("word/header" + std::to_string(i + 1) + ".xml",
-                     HeaderFooterPart("w:hdr", &headers_[i].paragraphs));
+                     HeaderFooterPart("w:hdr", &headers_[i]));
   for (size_t i = 0; i < footers_.size(); ++i)
     package_.AddText("word/footer" + std::to_string(i + 1) + ".xml",
-                     HeaderFooterPart("w:ftr", &footers_[i].paragraphs));
+                     HeaderFooterPart("w:ftr", &footers_[i]));
   // After the header and footer parts: their runs name fonts too.
   package_.AddText("word/fontTable.xml", Fonts());
   package_.AddText("docProps/core.xml", CoreProperties(options_.title));

@@ -72,6 +72,7 @@ struct ParaContext {
   bool lastInCell = false;
   const Rect* frame = nullptr;
   bool running = false;  // in a header or footer
+  PageShift shift;       // where the page's text block stands against the section's margins
 };
 
 class RtfWriter final : public DocumentWriter {
@@ -187,14 +188,15 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   if (p.shading != kNoFill) out += "\\cbpat" + std::to_string(ColorIndex(p.shading));
   const auto [frameLeft, frameRight] =
       framed ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};
-  const float left = framed ? frameLeft : std::max(0.f, p.indentLeft);
-  const float right = framed ? frameRight : std::max(0.f, p.indentRight);
+  const float inset = framed ? frameLeft : std::max(0.f, p.indentLeft);
+  const float left = inset + ctx.shift.left;
+  const float right = (framed ? frameRight : std::max(0.f, p.indentRight)) + ctx.shift.right;
   float first = FirstLineIndent(p, framed);
-  if (p.list.kind != ListKind::None && first > -12) first = -std::min(18.f, left);
-  if (left > 0) out += "\\li" + std::to_string(Tw(left));
-  if (right > 0) out += "\\ri" + std::to_string(Tw(right));
+  if (p.list.kind != ListKind::None && first > -12) first = -std::min(18.f, inset);
+  if (left != 0) out += "\\li" + std::to_string(Tw(left));
+  if (right != 0) out += "\\ri" + std::to_string(Tw(right));
   if (first != 0) out += "\\fi" + std::to_string(Tw(first));
-  if (p.list.kind != ListKind::None && left > 0) out += "\\tx" + std::to_string(Tw(left));
+  if (p.list.kind != ListKind::None && inset > 0) out += "\\tx" + std::to_string(Tw(left));
   // Stops are measured from the region's edge; a frame starts at the text.
   const float shift = framed ? p.indentLeft + std::min(0.f, p.firstLine) : 0;
   for (const TabStop& stop : p.tabs) {
@@ -202,7 +204,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     out += kLeaders[static_cast<int>(stop.leader)];
     if (stop.align == TabAlign::Center) out += "\\tqc";
     if (stop.align == TabAlign::Right) out += "\\tqr";
-    out += "\\tx" + std::to_string(Tw(std::max(0.f, stop.position - shift)));
+    out += "\\tx" + std::to_string(Tw(std::max(0.f, stop.position - shift) + ctx.shift.left));
   }
   out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
   if (p.lineStep > 0)
@@ -343,13 +345,14 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   const std::string footerKey = layout.footer.empty() ? footerKey_ : RunningKey(layout.footer);
   const bool sameSize =
       std::fabs(layout.width - width_) <= 1 && std::fabs(layout.height - height_) <= 1;
+  const Margins own = MarginsOf(layout);
   if (!started_ || !sameSize || headerKey != headerKey_ || footerKey != footerKey_ ||
       !numbering_.Follows(layout)) {
-    Margins margins = MarginsOf(layout);
+    Margins margins = own;
     if (started_) {
       CloseSection();
       out += "\\sect";
-      if (sameSize) margins.left = margins_.left, Widen(margins, margins_);
+      if (sameSize) margins = NextSection(margins_, margins);
     }
     width_ = layout.width;
     height_ = layout.height;
@@ -359,21 +362,25 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     numbering_.Follows(layout);
     continuous_ = started_ && layout.continuesPrevious;
     breakBefore = false;
-    auto running = [&](const std::vector<Layout::Paragraph>& ps, std::string& into) {
-      if (ps.empty()) return;  // keeps the previous section's
+    const Rect area = TextArea(layout, own);
+    auto running = [&](const std::vector<Layout::Paragraph>& pieces, std::string& into) {
+      if (pieces.empty()) return;  // keeps the previous section's
       into.clear();
+      // At the running text's own left edge, against the section's margin.
+      const Rect at = RunningArea(pieces, area);
       ParaContext ctx;
       ctx.running = true;
-      for (const Layout::Paragraph& p : ps) Paragraph(into, p, ctx);
+      ctx.shift.left = ShiftOf(margins_, own).left + at.x0 - area.x0;
+      for (const Layout::Paragraph& p : JoinRunningPieces(pieces, at)) Paragraph(into, p, ctx);
     };
-    const Rect area = TextArea(layout, margins);
-    running(JoinRunningPieces(layout.header, area), header_);
-    running(JoinRunningPieces(layout.footer, area), footer_);
+    running(layout.header, header_);
+    running(layout.footer, footer_);
     headerKey_ = headerKey;
     footerKey_ = footerKey;
   } else {
-    Widen(margins_, MarginsOf(layout));
+    Widen(margins_, own);
   }
+  const PageShift shift = ShiftOf(margins_, own);
   ++numbering_.pages;
   started_ = true;
   bool first = true;
@@ -387,7 +394,10 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     if (b.kind == BlockKind::Paragraph) {
       ParaContext ctx;
       ctx.pageBreakBefore = brk;
-      if (options_.exact) ctx.frame = &b.box;
+      if (options_.exact)
+        ctx.frame = &b.box;
+      else
+        ctx.shift = shift;
       Paragraph(out, b.paragraph, ctx);
     } else if (b.kind == BlockKind::Table) {
       TableRows(out, b.table, brk);

@@ -37,11 +37,26 @@ Rect TextArea(const PageLayout& layout, const Margins& m) {
 }
 
 void Widen(Margins& section, const Margins& page) {
-  section.right = std::min(section.right, page.right);
   section.top = std::min(section.top, page.top);
   section.bottom = std::min(section.bottom, page.bottom);
   section.header = std::min(section.header, page.header);
   section.footer = std::min(section.footer, page.footer);
+}
+
+Margins NextSection(const Margins& previous, const Margins& page) {
+  Margins next = page;
+  next.left = previous.left;
+  next.right = previous.right;
+  Widen(next, previous);
+  return next;
+}
+
+bool PageShift::Near(const PageShift& o) const {
+  return std::fabs(left - o.left) <= 2 && std::fabs(right - o.right) <= 2;
+}
+
+PageShift ShiftOf(const Margins& section, const Margins& page) {
+  return {page.left - section.left, page.right - section.right};
 }
 
 std::string PortableMarker(const ListInfo& info) {

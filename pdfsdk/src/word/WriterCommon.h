@@ -20,10 +20,24 @@ Margins MarginsOf(const Layout::PageLayout& layout);
 // The page's text area inside margins m: where header and footer tab stops
 // are measured from.
 Layout::Rect TextArea(const Layout::PageLayout& layout, const Margins& m);
-// A section keeps its first page's left margin (indents are measured from it)
-// and otherwise the smallest margins of its pages, so no page's content has
-// to move to a page of its own.
+// A section keeps its first page's left and right margins (its pages place
+// their text against them, see PageShift) and otherwise the smallest margins
+// of its pages, so no page's content has to move to a page of its own.
 void Widen(Margins& section, const Margins& page);
+// The margins of a section that follows one of the same page size: its left
+// and right margins run on, so a page's shift does not depend on where the
+// section breaks.
+Margins NextSection(const Margins& previous, const Margins& page);
+
+// How far a page's text block stands in from its section's margins. A book
+// sets its text at other left edges on odd and even pages while a section has
+// one set of margins; the page's paragraphs move by this much (negative: into
+// the margin) so its text stays where the source has it.
+struct PageShift {
+  float left = 0, right = 0;
+  bool Near(const PageShift& o) const;  // within a point or two: the same place
+};
+PageShift ShiftOf(const Margins& section, const Margins& page);
 
 struct ListLevel {
   bool set = false;
