@@ -554,52 +554,67 @@ TEST(RunningHeaders, OneParagraphWithTabStopsAndPageFields) {
 }
 
 // A book sets its header the other way round on even pages: the number
-// outside, the title inside. One section holds them as the odd and even
-// headers, not a section per page.
+// outside, the title inside; or it shows the book's title on even pages and
+// the chapter's on odd ones, so a header text repeats only two pages on. One
+// section holds them as the odd and even headers, not a section per page, and
+// no header text stays in the body.
 TEST(RunningHeaders, BookSidesAreEvenAndOddHeadersOfOneSection) {
-  TempDir dir;
-  testsupport::PdfBuilder pdf;
-  for (int number = 1; number <= 6; ++number) {
-    testsupport::PdfBuilder::Page& p = pdf.AddPage();
-    const std::string n = std::to_string(number);
-    if (number % 2 == 0) {
-      p.Text(testsupport::kTimes, 10, 72, 40, n)
-          .Text(testsupport::kTimes, 10, 440, 40, "A Guide to the Garden");
-    } else {
-      p.Text(testsupport::kTimes, 10, 72, 40, "A Guide to the Garden")
-          .Text(testsupport::kTimes, 10, 540 - 5.0 * static_cast<double>(n.size()), 40, n);
+  const struct {
+    const char* name;
+    const char* odd;
+    const char* even;
+  } kBooks[] = {{"placed", "A Guide to the Garden", "A Guide to the Garden"},
+                {"worded", "Chapter One: Good Soil", "A Guide to the Garden"}};
+  for (const auto& book : kBooks) {
+    SCOPED_TRACE(book.name);
+    TempDir dir;
+    testsupport::PdfBuilder pdf;
+    for (int number = 1; number <= 6; ++number) {
+      testsupport::PdfBuilder::Page& p = pdf.AddPage();
+      const std::string n = std::to_string(number);
+      if (number % 2 == 0) {
+        p.Text(testsupport::kTimes, 10, 72, 40, n)
+            .Text(testsupport::kTimes, 10, 440, 40, book.even);
+      } else {
+        p.Text(testsupport::kTimes, 10, 72, 40, book.odd)
+            .Text(testsupport::kTimes, 10, 540 - 5.0 * static_cast<double>(n.size()), 40, n);
+      }
+      for (int line = 0; line < 3; ++line)
+        p.Text(testsupport::kTimes, 11, 72, 100 + 14 * line,
+               "Body text of page " + n + " line " + std::to_string(line) +
+                   " that runs across the whole measure of the page.");
     }
-    for (int line = 0; line < 3; ++line)
-      p.Text(testsupport::kTimes, 11, 72, 100 + 14 * line,
-             "Body text of page " + n + " line " + std::to_string(line) +
-                 " that runs across the whole measure of the page.");
-  }
-  pdf.Save(dir / "book.pdf");
+    pdf.Save(dir / "book.pdf");
 
-  const auto parts = testsupport::ReadZip(
-      Convert(dir / "book.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
-  testsupport::ExpectSoundPackage(parts, "word/document.xml");
-  EXPECT_NE(parts.at("word/settings.xml").find("<w:evenAndOddHeaders/>"), std::string::npos);
-  pugi::xml_document doc;
-  doc.load_string(parts.at("word/document.xml").c_str());
-  ASSERT_EQ(doc.select_nodes("//w:sectPr").size(), 1u);
-  pugi::xml_document rels;
-  rels.load_string(parts.at("word/_rels/document.xml.rels").c_str());
-  const auto headerText = [&](const char* side) {
-    const std::string id =
-        doc.select_node(
-               ("//w:sectPr/w:headerReference[@w:type='" + std::string(side) + "']").c_str())
-            .node()
-            .attribute("r:id")
-            .value();
-    const std::string target =
-        rels.select_node(("//*[@Id='" + id + "']").c_str()).node().attribute("Target").value();
-    pugi::xml_document header;
-    header.load_string(parts.at("word/" + target).c_str());
-    return TextOf(header.select_node("/w:hdr/w:p").node());
-  };
-  EXPECT_EQ(headerText("default"), "A Guide to the Garden1");
-  EXPECT_EQ(headerText("even"), "2A Guide to the Garden");
+    const auto parts = testsupport::ReadZip(
+        Convert(dir / "book.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx));
+    testsupport::ExpectSoundPackage(parts, "word/document.xml");
+    EXPECT_NE(parts.at("word/settings.xml").find("<w:evenAndOddHeaders/>"), std::string::npos);
+    pugi::xml_document doc;
+    doc.load_string(parts.at("word/document.xml").c_str());
+    ASSERT_EQ(doc.select_nodes("//w:sectPr").size(), 1u);
+    for (const BodyItem& item : Body(doc)) {
+      EXPECT_EQ(item.text.find(book.odd), std::string::npos) << item.text;
+      EXPECT_EQ(item.text.find(book.even), std::string::npos) << item.text;
+    }
+    pugi::xml_document rels;
+    rels.load_string(parts.at("word/_rels/document.xml.rels").c_str());
+    const auto headerText = [&](const char* side) {
+      const std::string id =
+          doc.select_node(
+                 ("//w:sectPr/w:headerReference[@w:type='" + std::string(side) + "']").c_str())
+              .node()
+              .attribute("r:id")
+              .value();
+      const std::string target =
+          rels.select_node(("//*[@Id='" + id + "']").c_str()).node().attribute("Target").value();
+      pugi::xml_document header;
+      header.load_string(parts.at("word/" + target).c_str());
+      return TextOf(header.select_node("/w:hdr/w:p").node());
+    };
+    EXPECT_EQ(headerText("default"), std::string(book.odd) + "1");
+    EXPECT_EQ(headerText("even"), std::string("2") + book.even);
+  }
 }
 
 // A contents page: one paragraph per entry, its number at a right tab stop

@@ -44,8 +44,9 @@ struct AnalyseOptions {
   bool figureText = false;
 };
 
-// prev and next are the neighbour pages' margin lines (null at the ends):
-// lines repeated there are the running header and footer.
+// prev and next are the margin lines of the pages before and after (null at
+// the ends; a book's sides alternate, so two on each side): lines repeated
+// there are the running header and footer.
 PageLayout Analyse(PreparedPage& page, const std::vector<MarginLine>* prev,
                    const std::vector<MarginLine>* next, DocumentStats& stats,
                    const AnalyseOptions& options = {});

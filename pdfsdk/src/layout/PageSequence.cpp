@@ -39,26 +39,28 @@ PreparedPage PageSequence::Load(size_t position, std::string& warning) {
 bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warning) {
   warning.clear();
   if (position_ >= pages_.size()) return false;
-  PreparedPage current;
-  if (ahead_) {
-    current = std::move(*ahead_);
-    warning = std::move(aheadWarning_);
-    ahead_.reset();
-  } else {
-    current = Load(position_, warning);
+  constexpr size_t kAround = 2;
+  while (ahead_.size() <= kAround && position_ + ahead_.size() < pages_.size()) {
+    Loaded next;
+    next.page = Load(position_ + ahead_.size(), next.warning);
+    ahead_.push_back(std::move(next));
   }
-  if (position_ + 1 < pages_.size()) {
-    aheadWarning_.clear();
-    ahead_ = Load(position_ + 1, aheadWarning_);
-  }
+  PreparedPage current = std::move(ahead_.front().page);
+  warning = std::move(ahead_.front().warning);
+  ahead_.pop_front();
+  std::vector<MarginLine> before, after;
+  for (const std::vector<MarginLine>& lines : behind_)
+    before.insert(before.end(), lines.begin(), lines.end());
+  for (const Loaded& next : ahead_)
+    after.insert(after.end(), next.page.margins.begin(), next.page.margins.end());
   std::vector<MarginLine> mine = current.margins;
-  layout = Analyse(current, hasPrevious_ ? &previous_ : nullptr,
-                   ahead_ ? &ahead_->margins : nullptr, stats_, analyse_);
+  layout = Analyse(current, behind_.empty() ? nullptr : &before, ahead_.empty() ? nullptr : &after,
+                   stats_, analyse_);
   if (current.page.links.empty()) LinkByOutline(layout);
   page = std::move(current.page);
   if (!analyse_.figureText) RenderFigures(layout, page, warning);
-  previous_ = std::move(mine);
-  hasPrevious_ = true;
+  behind_.push_front(std::move(mine));
+  if (behind_.size() > kAround) behind_.pop_back();
   ++position_;
   return true;
 }

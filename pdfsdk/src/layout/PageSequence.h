@@ -1,7 +1,9 @@
 #pragma once
 // Walks the chosen pages of a document one at a time, keeping only the page
-// at hand and the one after it (to recognise running headers and footers),
-// so memory does not grow with the page count.
+// at hand and the two after it (running headers and footers are the lines
+// the pages around repeat, two on each side, as books alternate theirs), so
+// memory does not grow with the page count.
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +41,12 @@ class PageSequence {
   Model::ExtractOptions options_;
   AnalyseOptions analyse_;
   size_t position_ = 0;
-  std::optional<PreparedPage> ahead_;
-  std::string aheadWarning_;
-  std::vector<MarginLine> previous_;
-  bool hasPrevious_ = false;
+  struct Loaded {
+    PreparedPage page;
+    std::string warning;
+  };
+  std::deque<Loaded> ahead_;                    // from the page at hand on
+  std::deque<std::vector<MarginLine>> behind_;  // of the pages before, the nearest first
   DocumentStats stats_;
   std::optional<OutlineLinks> outline_;  // read when a contents page first needs it
 };
