@@ -1,6 +1,7 @@
 // The main window's shell and the program's resources: the layouts carry the
 // controls by name, every skin they and the code name exists, every text has
-// an English translation, Chinese shows with Simplified Chinese glyphs; and
+// an English translation, the task engine's messages have a Chinese one,
+// Chinese shows with Simplified Chinese glyphs; and
 // screenshots of the first page, a menu and a message box.
 //
 // CTest runs this at 100 %, at 150 % (QT_SCALE_FACTOR) and in English
@@ -22,6 +23,7 @@
 #include "MainDlg.h"
 #include "ProgramResources.h"
 #include "SetPageDlg.h"
+#include "TaskText.h"
 #include "app/Application.h"
 #include "config/AppConfig.h"
 #include "ui_XML_CONVERT_ITEM.h"
@@ -29,6 +31,7 @@
 #include "ui_XML_PASSWORD.h"
 #include "ui_XML_SETPAGE.h"
 #include "ui_XML_UPDATE.h"
+#include "uicontrol/Language.h"
 #include "uicontrol/MessageBoxEx.h"
 #include "uicontrol/SButtonEx.h"
 #include "uicontrol/SHeaderCtrlEx.h"
@@ -104,6 +107,7 @@ class MainWindowTest : public QObject {
   void layoutsHoldTheNamedControls();
   void everyNamedSkinExists();
   void englishCoversEveryText();
+  void taskMessagesFollowTheLanguage();
   void chineseUsesSimplifiedGlyphs();
   void firstPageScreenshot();
   void menuAndMessageBoxScreenshots();
@@ -281,6 +285,40 @@ void MainWindowTest::englishCoversEveryText() {
     if (HasChinese(text)) untranslated << "SYS_XML_MSGBOX: " + text;
   }
   for (auto& translator : translators) QCoreApplication::removeTranslator(translator.get());
+  QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join("\n")));
+}
+
+// The engine's messages, which it shares with the command line, are written
+// in English: a Chinese window shows every one translated, an English window
+// as the engine words them; names and numbers are filled in either way.
+void MainWindowTest::taskMessagesFollowTheLanguage() {
+  const bool english = WantsEnglish(UserLanguage());
+  const struct {
+    TaskMessage message;
+    const char* chinese;
+    const char* english;
+  } cases[] = {
+      {{TaskMessageId::kFileMissing, "a & b.pdf", 0},
+       "文件不存在：a & b.pdf",
+       "file not found: a & b.pdf"},
+      {{TaskMessageId::kConversionFailedCode, {}, 12},
+       "转换失败，错误代码 12",
+       "conversion failed with error code 12"},
+      {{TaskMessageId::kWaitingForTurn, {}, 0},
+       "正在等待其他转换完成",
+       "waiting for another conversion"},
+  };
+  for (const auto& c : cases) {
+    QCOMPARE(WindowTaskMessage(c.message), QString::fromUtf8(english ? c.english : c.chinese));
+  }
+  if (english) return;
+  QStringList untranslated;
+  size_t count = 0;
+  const TaskMessageText* table = TaskMessageTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    const QString text = WindowTaskMessage({table[i].id, "%s", 0});
+    if (*table[i].text != '\0' && !HasChinese(text)) untranslated << text;
+  }
   QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join("\n")));
 }
 

@@ -1,7 +1,9 @@
 // The main window at work with the real server package in a private home:
 // modes and pages, files dropped and passed on command lines, page counts
 // read by the server, conversions to finished rows with their files on disk,
-// the password dialog, deleting a queued row, and closing while converting.
+// the password dialog, deleting a queued row, and closing while converting;
+// a failed row tells why in its tooltip, a row waiting for another front
+// end's conversion says so.
 //
 // CTest runs it at 100 %, and the screenshot cases again at 150 %
 // (TEXAVO_SHOT_SUFFIX names the screenshots of each run).
@@ -23,11 +25,13 @@
 #include "PdfFixtures.h"
 #include "ProgramResources.h"
 #include "app/Application.h"
+#include "platform/ExclusiveLock.h"
 #include "tasks/AsyncTask.h"
 #include "ui_XML_MAINWND.h"
 #include "uicontrol/MessageBoxEx.h"
 #include "uicontrol/SButtonEx.h"
 #include "uicontrol/SMenuExFix.h"
+#include "uicontrol/STipCtrlEx.h"
 #include "uicontrol/UiResources.h"
 
 using namespace texavo;
@@ -80,12 +84,15 @@ class MainWindowWorkTest : public QObject {
   void passwordFillsInThePageCount();
   void laterCommandLinesFollowTheMode();
   void imagesBecomeOnePdf();
+  void failedRowsTellWhy();
+  void waitingForAnotherConversionIsShown();
   void deletingAQueuedRowCancelsOnlyIt();
   void closingWhileConvertingAsksFirst();
 
  private:
   QString Pdf(const QString& name, int pages);
   QString RowText(int row, const char* child);
+  QString RowTip(int row);
   // Back to the modes with an empty list, confirming when asked.
   void Reset();
   bool WaitPageCounts();
@@ -142,6 +149,13 @@ QString MainWindowWorkTest::RowText(int row, const char* child) {
   if (auto* button = window->findChild<QAbstractButton*>(child)) return button->text();
   auto* label = window->findChild<QLabel*>(child);
   return label != nullptr && label->isVisible() ? label->text() : QString();
+}
+
+// The tooltip of the row's state text.
+QString MainWindowWorkTest::RowTip(int row) {
+  QWidget* window = dlg_->ui()->mclv_convert->RowWindow(row);
+  return window != nullptr ? window->findChild<QLabel*>("txt_res")->toolTip()
+                           : QStringLiteral("<no row window>");
 }
 
 void MainWindowWorkTest::Reset() {
@@ -246,6 +260,8 @@ void MainWindowWorkTest::imagesConvertToFinishedRows() {
   QVERIFY(WaitPageCounts());
   QCOMPARE(RowText(2, "txt_res"), QStringLiteral("处理失败"));
   QCOMPARE(RowText(2, "txt_page"), QStringLiteral("无法读取页数"));
+  QCOMPARE(RowTip(2), QStringLiteral("文件无法打开（已损坏，或不是PDF文件）"));
+  QCOMPARE(RowTip(0), QString());
 
   QTest::mouseClick(ui->btn_convert, Qt::LeftButton);
   // The unreadable row left at the start; the others convert.
@@ -364,6 +380,65 @@ void MainWindowWorkTest::imagesBecomeOnePdf() {
               {QStringLiteral("--show-npages"), QString::fromStdString(out)});
   QVERIFY(pages.waitForFinished(30000));
   QCOMPARE(pages.readAllStandardOutput().trimmed(), QByteArray("2"));
+}
+
+// A final failure's details are the tooltip of the row's state, of every row
+// in images to PDF; a later run that succeeds takes them away.
+void MainWindowWorkTest::failedRowsTellWhy() {
+  const QString png = files_ + QStringLiteral("/kept.png");
+  const QString gone = files_ + QStringLiteral("/gone soon.png");
+  testsupport::WritePng(png.toStdString(), testsupport::Pattern(20, 20, 3, 1), 72);
+  testsupport::WritePng(gone.toStdString(), testsupport::Pattern(20, 20, 3, 2), 72);
+  QVERIFY(Drop(dlg_->ui()->image2pdf, {png, gone}));
+  QVERIFY(QFile::rename(gone, gone + ".moved"));
+  QString told;
+  AnswerNextBox(kIdOk, &told);
+  QTest::mouseClick(dlg_->ui()->btn_convert, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg_->IsBusy(), kServerWaitMs);
+  QVERIFY2(told.startsWith(QStringLiteral("gone soon.png\n")), qPrintable(told));
+  for (int row = 0; row < 2; ++row) {
+    QCOMPARE(RowText(row, "txt_res"), QStringLiteral("转换失败"));
+    QCOMPARE(RowTip(row), QStringLiteral("文件不存在：gone soon.png"));
+  }
+  // Resting the mouse on a row's state shows them.
+  SToolTipFactory tips;
+  QWidget* state = dlg_->ui()->mclv_convert->RowWindow(1)->findChild<QLabel*>("txt_res");
+  QTest::mouseMove(state, state->rect().center());
+  QTRY_VERIFY_WITH_TIMEOUT(tips.Tip()->isVisible(), 5000);
+  QCOMPARE(tips.Tip()->Text(), QStringLiteral("文件不存在：gone soon.png"));
+  QVERIFY(!texavo::test::SaveScreenshot(dlg_.get(), Shot("work-convertpage-failed"), tips.Tip())
+               .isEmpty());
+  QTest::mouseMove(dlg_.get(), QPoint(5, 5));
+
+  QVERIFY(QFile::rename(gone + ".moved", gone));
+  QTest::mouseClick(dlg_->ui()->btn_convert, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg_->IsBusy(), kServerWaitMs);
+  for (int row = 0; row < 2; ++row) {
+    QCOMPARE(RowText(row, "txt_res"), QStringLiteral("转换成功"));
+    QCOMPARE(RowTip(row), QString());
+  }
+}
+
+// Another front end holds the turn for the server: the row says it waits (it
+// can still be deleted), and converts once the turn is free.
+void MainWindowWorkTest::waitingForAnotherConversionIsShown() {
+  auto held = platform::ExclusiveLock::TryAcquire(kConversionTurnLock);
+  QVERIFY(held);
+  QVERIFY(Drop(dlg_->ui()->pdf2image, {Pdf("waits.pdf", 1)}));
+  QVERIFY(WaitPageCounts());
+  QTest::mouseClick(dlg_->ui()->btn_convert, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(RowText(0, "txt_res"), QStringLiteral("等待其他转换"), kServerWaitMs);
+  QCOMPARE(RowTip(0), QStringLiteral("正在等待其他转换完成"));
+  QWidget* row = dlg_->ui()->mclv_convert->RowWindow(0);
+  QVERIFY(!row->findChild<QWidget*>("progress")->isVisible());
+  QVERIFY(row->findChild<QWidget*>("btn_delete")->isEnabled());
+  QVERIFY(!texavo::test::SaveScreenshot(dlg_.get(), Shot("work-convertpage-waiting")).isEmpty());
+  QVERIFY(dlg_->IsBusy());
+
+  held.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(!dlg_->IsBusy(), kServerWaitMs);
+  QCOMPARE(RowText(0, "txt_res"), QStringLiteral("转换成功"));
+  QCOMPARE(RowTip(0), QString());
 }
 
 void MainWindowWorkTest::deletingAQueuedRowCancelsOnlyIt() {

@@ -123,7 +123,10 @@ TaskMessage TaskMessageOf(const Task& task) {
 }
 
 std::string FormatTaskMessage(const TaskMessage& message) {
-  std::string text = TaskMessageTextOf(message.id);
+  return FillTaskMessage(TaskMessageTextOf(message.id), message);
+}
+
+std::string FillTaskMessage(std::string text, const TaskMessage& message) {
   if (const size_t at = text.find("%s"); at != std::string::npos) {
     text.replace(at, 2, message.subject);
   } else if (const size_t at = text.find("%d"); at != std::string::npos) {

@@ -20,6 +20,7 @@ namespace {
 constexpr char kRowIndex[] = "rowIndex";  // the row of a row button
 constexpr char kFinished[] = "finished";  // on "col5": open and folder shown
 constexpr int kActionStep = 29;           // dp between the action buttons
+constexpr int kResultGap = 2;             // dp between the result icon and its text
 constexpr int kProgressFull = 100;
 constexpr int kExtractProgressFull = 75;  // image extraction reports up to 75
 
@@ -28,6 +29,11 @@ QString Tr(const char* text) { return QCoreApplication::translate("CConvertMcAda
 // A conversion has ended (an intermediate state is not an end).
 bool IsFinished(const FileItem& item) {
   return item.status >= 0 && !IsIntermediateState(item.status);
+}
+
+// The row shows a failure: its conversion or its page count failed.
+bool IsFailed(const FileItem& item) {
+  return item.supported == 0 || (IsFinished(item) && item.status != TaskSucceeded);
 }
 
 bool HasPdfExtension(const std::string& path) {
@@ -93,7 +99,14 @@ void CConvertMcAdapter::Append(const FileItem& item) {
   notifyDataSetChanged();
 }
 
-void CConvertMcAdapter::UpdateItem(const FileItem& item) {
+RowNote CConvertMcAdapter::Note(int row) const {
+  const FileItem* item = Item(row);
+  if (item == nullptr) return {};
+  const auto note = notes_.find(item->filePath);
+  return note != notes_.end() ? note->second : RowNote{};
+}
+
+void CConvertMcAdapter::UpdateItem(const FileItem& item, const RowNote& note) {
   for (FileItem& row : items_) {
     if (row.filePath != item.filePath && item.docType != kModeImagesToPdf) continue;
     row.pageCount = item.pageCount;
@@ -103,18 +116,27 @@ void CConvertMcAdapter::UpdateItem(const FileItem& item) {
     row.progress = item.progress;
     row.status = item.status;
     row.outFilePath = item.outFilePath;
+    if (note.waiting || !note.detail.isEmpty()) {
+      notes_[row.filePath] = note;
+    } else if (!IsFailed(row)) {
+      notes_.erase(row.filePath);
+    }
   }
   notifyDataSetInvalidated();
 }
 
 void CConvertMcAdapter::ClearAll() {
   items_.clear();
+  notes_.clear();
   notifyDataSetChanged();
 }
 
 bool CConvertMcAdapter::RemoveInvalid() {
-  const auto removed =
-      std::erase_if(items_, [](const FileItem& item) { return item.supported == 0; });
+  const auto removed = std::erase_if(items_, [this](const FileItem& item) {
+    if (item.supported != 0) return false;
+    notes_.erase(item.filePath);
+    return true;
+  });
   if (removed > 0) notifyDataSetChanged();
   return removed > 0;
 }
@@ -180,6 +202,13 @@ void CConvertMcAdapter::getView(int row, QWidget* rowWindow) {
   actions->setProperty(kFinished, false);
 
   const QString resultText = ResultText(item);
+  const RowNote note = Note(row);
+  result->setToolTip(note.detail);
+  icon->setToolTip(note.detail);
+  // The text follows the result icon, or takes its place while the row waits.
+  const int textLeft = note.waiting ? icon->x() : icon->x() + icon->width() + kResultGap;
+  result->setGeometry(textLeft, result->y(), result->parentWidget()->width() - textLeft,
+                      result->height());
   if (item.supported != 0) {
     disabled->hide();
     icon->hide();
@@ -192,6 +221,12 @@ void CConvertMcAdapter::getView(int row, QWidget* rowWindow) {
       const bool running = item.progress > 0;
       for (QWidget* button : buttons) {
         button->setEnabled(!running);
+      }
+      if (note.waiting) {
+        progress->hide();
+        result->setStyleSheet(QStringLiteral("color: #999999;"));
+        result->setText(Tr("等待其他转换"));
+        result->show();
       }
     } else {
       open->show();
@@ -259,6 +294,7 @@ void CConvertMcAdapter::DeleteRow(int row) {
   const FileItem* item = Item(row);
   if (item == nullptr) return;
   CAsyncTask::Instance().Cancel(item->filePath);
+  notes_.erase(item->filePath);
   items_.erase(items_.begin() + row);
   notifyDataSetChanged();
 }

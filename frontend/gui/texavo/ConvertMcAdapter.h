@@ -4,6 +4,7 @@
 // menu, open, show in folder, delete); the main window inserts rows, starts
 // their tasks and feeds the tasks' reports back through UpdateItem.
 #include <QPointer>
+#include <map>
 #include <vector>
 
 #include "tasks/Task.h"
@@ -12,6 +13,12 @@
 namespace texavo {
 
 class SButtonEx;
+
+// What a row shows besides its record, from the latest report of its task.
+struct RowNote {
+  bool waiting = false;  // the conversion waits for another one to end
+  QString detail;        // why: the reason of the wait, or what made the task fail
+};
 
 class CConvertMcAdapter : public SMcAdapterBase {
   Q_OBJECT
@@ -32,8 +39,11 @@ class CConvertMcAdapter : public SMcAdapterBase {
 
   void Append(const FileItem& item);
   // Copies the task's fields into every row of item's path, or into every row
-  // when item belongs to images-to-PDF (one task for the whole list).
-  void UpdateItem(const FileItem& item);
+  // when item belongs to images-to-PDF (one task for the whole list), with
+  // the report's note. A failed row that is updated without a new note (its
+  // page range changed) keeps the details of its failure.
+  void UpdateItem(const FileItem& item, const RowNote& note = {});
+  RowNote Note(int row) const;
   void ClearAll();
   // Removes the rows that cannot be converted; true when one was removed.
   bool RemoveInvalid();
@@ -57,6 +67,7 @@ class CConvertMcAdapter : public SMcAdapterBase {
   bool ResultExists(int row);
 
   std::vector<FileItem> items_;
+  std::map<std::string, RowNote> notes_;  // by filePath
   QPointer<SMcListViewEx> listView_;
   bool converting_ = false;
 };

@@ -3,6 +3,7 @@
 #include "ConvertMcAdapter.h"
 #include "MainDlg.h"
 #include "PasswordDlg.h"
+#include "TaskText.h"
 #include "tasks/AsyncTask.h"
 #include "ui_XML_MAINWND.h"
 #include "uicontrol/MessageBoxEx.h"
@@ -18,6 +19,9 @@ QString ShortName(const std::string& name) {
   return text.size() > kMissingNameLength ? text.left(kMissingNameLength) + QStringLiteral("...")
                                           : text;
 }
+
+// The details of a task's final failure, for the tooltip of its row.
+RowNote FailureNote(const Task& task) { return {false, WindowTaskMessage(TaskMessageOf(task))}; }
 
 }  // namespace
 
@@ -70,7 +74,9 @@ void CMainDlg::OnBtnConvert() {
 void CMainDlg::OnTaskProgress(Task* task) {
   FileItem item = task->item;
   item.progress = task->progress;
-  adapter_->UpdateItem(item);
+  RowNote note;
+  if (task->waiting) note = {true, WindowTaskMessage({TaskMessageId::kWaitingForTurn, {}, 0})};
+  adapter_->UpdateItem(item, note);
 }
 
 void CMainDlg::OnTaskDone(Task* task) {
@@ -104,7 +110,7 @@ void CMainDlg::OnPageCountResult(Task* task) {
     default:
       item.supported = 0;
       item.pageCount = -3;
-      adapter_->UpdateItem(item);
+      adapter_->UpdateItem(item, FailureNote(*task));
       break;
   }
 }
@@ -130,7 +136,8 @@ void CMainDlg::OnConvertResult(Task* task) {
       break;
   }
   item.outFilePath = task->outputPath;
-  adapter_->UpdateItem(item);
+  const bool failed = task->state != TaskSucceeded && !IsIntermediateState(task->state);
+  adapter_->UpdateItem(item, failed ? FailureNote(*task) : RowNote{});
 }
 
 void CMainDlg::AskPassword(Task* task, bool contentProtection) {

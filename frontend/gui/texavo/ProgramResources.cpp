@@ -19,6 +19,7 @@ void LoadProgramResources(QApplication* app) {
   InstallTranslations(
       app, {QStringLiteral(":/i18n/uicontrol_en.qm"), QStringLiteral(":/i18n/texavo_en.qm"),
             QStringLiteral(":/i18n/texavo_resources_en.qm")});
+  InstallChineseTranslations(app, {QStringLiteral(":/i18n/texavo_tasks_zh_CN.qm")});
 }
 
 }  // namespace texavo

@@ -172,6 +172,10 @@
         <source>转换失败</source>
         <translation>Conversion failed</translation>
     </message>
+    <message>
+        <source>等待其他转换</source>
+        <translation>Waiting its turn</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>

@@ -152,7 +152,7 @@ void InitToolkit() {
   RegisterSystemResources();
 }
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+QString SaveScreenshot(QWidget* widget, const QString& name, QWidget* over) {
   QString folder = qEnvironmentVariable("TEXAVO_SCREENSHOT_DIR");
   if (folder.isEmpty()) folder = QStringLiteral("screenshots");
   QDir().mkpath(folder);
@@ -162,6 +162,9 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
   image.fill(QColor(0xe9, 0xeb, 0xee));
   QPainter painter(&image);
   painter.drawPixmap(0, 0, grab);
+  if (over != nullptr && over->isVisible()) {
+    painter.drawPixmap(widget->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))), over->grab());
+  }
   painter.end();
   const QString path = folder + u'/' + name + QStringLiteral(".png");
   return image.save(path) ? path : QString();

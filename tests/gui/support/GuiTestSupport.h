@@ -19,8 +19,9 @@ void InitToolkit();
 
 // Saves the widget's window over a light desktop colour as
 // $TEXAVO_SCREENSHOT_DIR/<name>.png (CTest points it at the build tree's
-// "screenshots" folder); returns the file's path, empty on failure.
-QString SaveScreenshot(QWidget* widget, const QString& name);
+// "screenshots" folder); returns the file's path, empty on failure. A window
+// that floats over it (a tooltip) can be drawn in at its place.
+QString SaveScreenshot(QWidget* widget, const QString& name, QWidget* over = nullptr);
 
 // Runs action on the next active modal widget (message box, dialog) that
 // differs from the current one, as soon as it is shown. Call before the code

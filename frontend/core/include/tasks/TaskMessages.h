@@ -57,5 +57,7 @@ struct TaskMessage {
 TaskMessage TaskMessageOf(const Task& task);
 // The text with its "%s" and "%d" filled in.
 std::string FormatTaskMessage(const TaskMessage& message);
+// The same for another wording of the message's text (a translation).
+std::string FillTaskMessage(std::string text, const TaskMessage& message);
 
 }  // namespace texavo

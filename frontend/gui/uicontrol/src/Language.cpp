@@ -15,8 +15,9 @@ QString UserLanguage() {
 
 bool WantsEnglish(const QString& language) { return language.startsWith(QStringLiteral("en")); }
 
-int InstallTranslations(QCoreApplication* app, const QStringList& qmFiles) {
-  if (!WantsEnglish(UserLanguage())) return 0;
+namespace {
+
+int Install(QCoreApplication* app, const QStringList& qmFiles) {
   int installed = 0;
   for (const QString& file : qmFiles) {
     // Owned by the application: translations stay for the life of the process.
@@ -28,6 +29,16 @@ int InstallTranslations(QCoreApplication* app, const QStringList& qmFiles) {
     }
   }
   return installed;
+}
+
+}  // namespace
+
+int InstallTranslations(QCoreApplication* app, const QStringList& qmFiles) {
+  return WantsEnglish(UserLanguage()) ? Install(app, qmFiles) : 0;
+}
+
+int InstallChineseTranslations(QCoreApplication* app, const QStringList& qmFiles) {
+  return WantsEnglish(UserLanguage()) ? 0 : Install(app, qmFiles);
 }
 
 }  // namespace texavo
