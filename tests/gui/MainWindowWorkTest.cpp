@@ -87,6 +87,7 @@ class MainWindowWorkTest : public QObject {
   void failedRowsTellWhy();
   void waitingForAnotherConversionIsShown();
   void deletingAQueuedRowCancelsOnlyIt();
+  void aFileAddedAgainReadsItsPageCount();
   void closingWhileConvertingAsksFirst();
 
  private:
@@ -459,6 +460,21 @@ void MainWindowWorkTest::deletingAQueuedRowCancelsOnlyIt() {
   // Nothing was made for the deleted row.
   const QStringList made = QDir(files_).entryList({"queue 2*"}, QDir::Dirs | QDir::Files);
   QCOMPARE(made, QStringList{"queue 2.pdf"});
+}
+
+// A row deleted while its page count waits, and its file added again at
+// once: the cancelled task's end is not the new row's, which reads its own
+// count once that task has left the engine.
+void MainWindowWorkTest::aFileAddedAgainReadsItsPageCount() {
+  const QString again = Pdf("count again.pdf", 2);
+  QVERIFY(Drop(dlg_->ui()->texavo, {Pdf("count first.pdf", 3), again}));
+  dlg_->Adapter()->DeleteRow(1);
+  QVERIFY(Drop(dlg_->ui()->mclv_convert->viewport(), {again}));
+  QCOMPARE(dlg_->Adapter()->getCount(), 2);
+  QVERIFY(!dlg_->ui()->btn_convert->isEnabled());
+  QVERIFY(WaitPageCounts());
+  QCOMPARE(RowText(1, "txt_page"), QStringLiteral("1-2页"));
+  QTRY_VERIFY(dlg_->ui()->btn_convert->isEnabled());
 }
 
 void MainWindowWorkTest::closingWhileConvertingAsksFirst() {

@@ -29,6 +29,7 @@ class IApplication;
 class SButtonEx;
 class SMenuExFix;
 class UiThreadLink;
+struct FileItem;
 struct Task;
 
 class CMainDlg : public SHostWnd {
@@ -121,6 +122,11 @@ class CMainDlg : public SHostWnd {
   void InsertFiles(int mode, const std::vector<std::string>& files);
   bool OnDragEvent(QWidget* target, QEvent* event);
   void OnFileDrop(QWidget* target, const QList<QUrl>& urls);
+  // Starts reading the page count of a row; false while the engine still
+  // holds an earlier task of the same file.
+  bool StartPageCount(const FileItem& item);
+  // Starts the page counts that waited for such a task to leave.
+  void RetryPageCounts();
 
   void OnTaskProgress(Task* task);
   void OnTaskDone(Task* task);
@@ -146,6 +152,10 @@ class CMainDlg : public SHostWnd {
   std::unique_ptr<SMenuExFix> pathMenu_;
   std::vector<std::string> heldFiles_;
   QTimer portWatch_;
+  // Rows whose page count waits for an earlier task of their file (of a row
+  // deleted a moment ago) to leave the engine, and the watch that retries.
+  std::vector<std::string> waitingCounts_;
+  QTimer countRetry_;
 
   std::unique_ptr<CUpdateThread> updateThread_;  // checks; made by the first one
   // Downloads of every update dialog; they may report after their dialog closed.

@@ -18,6 +18,7 @@ namespace texavo {
 namespace {
 
 constexpr char kModeCode[] = "modeCode";
+constexpr int kCountRetryMs = 100;
 
 // Shows the drop target as hovered while something is dragged over it.
 void SetDropHover(QWidget* target, bool hover) {
@@ -108,17 +109,37 @@ void CMainDlg::InsertConvert(const std::string& path) {
   // The same path (exactly) is listed once.
   if (adapter_->Find(path) >= 0) return;
   adapter_->Append(item);
-  if (item.supported != 0 && docType_ != kModeImagesToPdf) {
-    CAsyncTask& engine = CAsyncTask::Instance();
-    Task* task = engine.CreateTask(kTaskPageCount, item);
-    if (engine.Start(task)) {
-      // Enabled again once the last task has ended.
-      ui_->btn_convert->setEnabled(false);
-    } else {
-      delete task;  // a task of the same file is still in the engine
+  if (item.supported != 0 && docType_ != kModeImagesToPdf && !StartPageCount(item)) {
+    waitingCounts_.push_back(path);
+    if (!countRetry_.isActive()) {
+      countRetry_.setInterval(kCountRetryMs);
+      connect(&countRetry_, &QTimer::timeout, this, &CMainDlg::RetryPageCounts,
+              Qt::UniqueConnection);
+      countRetry_.start();
     }
   }
   ShowPage(kConvertPage);
+}
+
+bool CMainDlg::StartPageCount(const FileItem& item) {
+  // Enabled again once the last task has ended and no count waits.
+  ui_->btn_convert->setEnabled(false);
+  CAsyncTask& engine = CAsyncTask::Instance();
+  Task* task = engine.CreateTask(kTaskPageCount, item);
+  if (engine.Start(task)) return true;
+  delete task;
+  return false;
+}
+
+void CMainDlg::RetryPageCounts() {
+  std::erase_if(waitingCounts_, [this](const std::string& path) {
+    const FileItem* item = adapter_->Item(adapter_->Find(path));
+    // Gone, or counted by a task of an earlier row that was not cancelled.
+    return item == nullptr || item->pageCount != -1 || StartPageCount(*item);
+  });
+  if (!waitingCounts_.empty()) return;
+  countRetry_.stop();
+  if (CAsyncTask::Instance().count == 0) EnableControls(true);
 }
 
 }  // namespace texavo

@@ -86,7 +86,8 @@ void CMainDlg::OnTaskDone(Task* task) {
     OnConvertResult(task);
   }
   // The task in hand is still counted: it is the last one when the count is 1.
-  if (task->state != TaskNeedPassword && CAsyncTask::Instance().count <= 1) {
+  if (task->state != TaskNeedPassword && CAsyncTask::Instance().count <= 1 &&
+      waitingCounts_.empty()) {
     adapter_->SetConverting(false);
     EnableControls(true);
   }
@@ -106,6 +107,9 @@ void CMainDlg::OnPageCountResult(Task* task) {
       break;
     case TaskNeedPassword:
       AskPassword(task, false);
+      break;
+    case TaskCancelled:
+      // Its row was deleted; a row of the same file added since is not its.
       break;
     default:
       item.supported = 0;
