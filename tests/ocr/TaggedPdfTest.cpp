@@ -41,7 +41,7 @@ std::string Render(const std::string& pdf, int page) {
 }
 
 // A report of two pages: headings, a paragraph, a ruled table with a
-// heading row, a picture with its caption, a running footer.
+// heading row, a picture and a chart with their captions, a running footer.
 void WriteReport(const std::string& path) {
   testsupport::PdfBuilder pdf;
   const int map = pdf.AddImage(testsupport::Pattern(60, 40, 3, 5));
@@ -65,11 +65,20 @@ void WriteReport(const std::string& path) {
     for (std::size_t c = 0; c < 3; ++c)
       first.Text(r == 0 ? testsupport::kHelveticaBold : testsupport::kHelvetica, 10, xs[c] + 4,
                  214 + 20.0 * static_cast<double>(r), rows[r][c]);
-  first.Image(map, 72, 300, 240, 160);
+  // Drawn by a form whose box is the whole page, as many producers write
+  // placed pictures.
+  first.BeginForm().Image(map, 72, 300, 240, 160).EndForm();
   first.Text(testsupport::kTimes, 10, 72, 476, "Figure 1: Map of the northern basin");
   first.Text(testsupport::kHelvetica, 9, 300, 760, "Harbour Report - page 1");
   auto& second = pdf.AddPage();
   second.Text(testsupport::kTimes, 11, 72, 72, "Records are kept for seven years.");
+  // A bar chart drawn with paths, on a frame.
+  std::string chart = "0.2 0.4 0.7 rg\n";
+  for (int bar = 0; bar < 6; ++bar)
+    chart += std::to_string(100 + 40 * bar) + " 560 24 " + std::to_string(40 + 25 * (bar % 3)) +
+             " re f\n";
+  second.Operators(chart + "0 G 1 w 90 550 m 90 700 l 350 550 m 90 550 l S\n");
+  second.Text(testsupport::kTimes, 10, 72, 260, "Figure 2: Berths in use by month");
   second.Text(testsupport::kHelvetica, 9, 300, 760, "Harbour Report - page 2");
   pdf.Save(path);
 }
@@ -130,9 +139,11 @@ TEST(TaggedPdfTest, StructureFollowsTheLayoutAndTheContentStaysTheSame) {
                               "TD: Salt pier",
                               "TD: 395",
                               "TD: 12,075",
-                              "Figure: <image> [Figure 1: Map of the northern basin]",
+                              "Figure: <form> [Figure 1: Map of the northern basin]",
                               "Caption: Figure 1: Map of the northern basin",
-                              "P: Records are kept for seven years."}));
+                              "P: Records are kept for seven years.",
+                              "Figure: <drawing> [Figure 2: Berths in use by month]",
+                              "Caption: Figure 2: Berths in use by month"}));
   for (const std::string& line : lines) {
     EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
     // Everything drawn is either structure or an artifact.

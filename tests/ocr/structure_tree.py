@@ -10,9 +10,10 @@ finds it, one element a line, indented by depth:
     TD: 1,240
 
 A leaf's text is what its marked content shows (text-showing operators of
-simple fonts, read as Latin-1; a picture as "<image>"). "artifact: ..."
-lines give the text marked as artifacts, "unmarked: ..." lines the text and
-pictures marked as neither. Marked content whose MCID no element claims, or
+simple fonts, read as Latin-1; a picture as "<image>", a form drawn as
+"<form>", paths painted in a row as "<drawing>"). "artifact: ..." lines give
+what is marked as artifacts, "unmarked: ..." lines what is marked as
+neither. Marked content whose MCID no element claims, or
 an MCID claimed twice, is reported as "error: ...".
 
 usage: structure_tree.py FILE.pdf
@@ -32,13 +33,21 @@ def shown(operands, op):
     return None
 
 
-def is_image(page, operands, op):
+PAINTING = {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "sh"}
+
+
+def drawn(page, operands, op):
+    """What an operator draws other than text, as the tree shows it."""
     if op == "INLINE IMAGE":
-        return True
+        return "<image>"
+    if op in PAINTING:
+        return "<drawing>"
     if op != "Do":
-        return False
+        return None
     xobject = page.Resources.get("/XObject", {}).get(str(operands[0]))
-    return xobject is not None and xobject.get("/Subtype") == "/Image"
+    if xobject is None:
+        return None
+    return "<image>" if xobject.get("/Subtype") == "/Image" else "<form>"
 
 
 def marked_text(page):
@@ -58,18 +67,17 @@ def marked_text(page):
                 stack.pop()
         else:
             data = shown(operands, op)
-            if is_image(page, operands, op):
-                text = "<image>"
-            elif data is not None:
+            text = drawn(page, operands, op)
+            if data is not None:
                 text = data.decode("latin-1")
-            else:
+            elif text is None:
                 continue
             owner = next((s for s in reversed(stack) if s is not None), None)
             if owner is None:
                 unmarked.append(text)
             elif owner == "artifact":
                 artifacts.append(text)
-            elif owner is not None:
+            elif not (text == "<drawing>" and texts.get(owner, "").endswith(text)):
                 texts[owner] = (texts.get(owner, "") + " " + text).strip()
     return texts, artifacts, unmarked
 

@@ -28,18 +28,26 @@ class Marker {
   Marker& operator=(const Marker&) = delete;
 
   pdf_processor* Out() const { return out_; }
+  pdf_document* Document() const { return doc_; }
   std::vector<int> TakeMcids() { return std::move(mcids_); }
   GraphicsState& State() { return stack_.back(); }
 
   void Save() {
     Close();
+    inPath_ = false;
     stack_.push_back(stack_.back());
   }
   void Restore() {
     Close();
+    inPath_ = false;
     if (stack_.size() > 1) stack_.pop_back();
   }
-  void BeginText() { tm_ = tlm_ = fz_identity; }
+  // A sequence may hold a text object or lie within one, never straddle it.
+  void BeginText() {
+    Close();
+    tm_ = tlm_ = fz_identity;
+    inPath_ = false;
+  }
   void EndText() { Close(); }
   void SetTextMatrix(fz_matrix m) { tm_ = tlm_ = m; }
   void MoveText(float tx, float ty) { tm_ = tlm_ = fz_pre_translate(tlm_, tx, ty); }
@@ -86,14 +94,25 @@ class Marker {
   }
 
   // An image drawn into the unit square.
-  void MarkImage() {
-    Close();
-    Placement at;
-    at.box = fz_transform_rect(fz_unit_rect, State().ctm);
-    at.centre = fz_make_point((at.box.x0 + at.box.x1) / 2, (at.box.y0 + at.box.y1) / 2);
-    at.image = true;
-    Open(find_(at));
+  void MarkImage() { MarkDrawing(fz_transform_rect(fz_unit_rect, State().ctm), true); }
+
+  // Drawings other than text and images belong to the figure they stand
+  // in. A form outside any figure may hold text that belongs to anything,
+  // so it stays unmarked; shadings and paths elsewhere (rules, frames,
+  // backgrounds) are page furniture.
+  void MarkForm(fz_rect box) { MarkDrawing(box, false); }
+  void MarkShading(fz_rect box) { MarkDrawing(box, true); }
+
+  // A path is marked as a whole: its sequence opens before the first
+  // segment (the operators that build and paint a path may not be parted)
+  // and goes to the figure the path starts in.
+  void BeginPath(float x, float y) {
+    if (inPath_) return;
+    inPath_ = true;
+    const fz_point start = fz_transform_point_xy(x, y, State().ctm);
+    MarkDrawing(fz_make_rect(start.x, start.y, start.x, start.y), true);
   }
+  void EndPath() { inPath_ = false; }
 
   void Close() {
     if (open_ == kNone) return;
@@ -127,6 +146,20 @@ class Marker {
     Target target;
     int count = 0;
   };
+
+  // Opens the sequence of the figure box stands in; when there is none, an
+  // artifact's, or none at all unless artifactOutside.
+  void MarkDrawing(fz_rect box, bool artifactOutside) {
+    Placement at;
+    at.box = box;
+    at.centre = fz_make_point((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    at.image = true;
+    const Target target = find_(at);
+    if (target.element >= 0 || artifactOutside)
+      Open(target);  // the figure's paths in a row share one sequence
+    else
+      Close();
+  }
 
   void Vote(fz_rect glyph, bool image) {
     Placement at;
@@ -172,6 +205,7 @@ class Marker {
   std::vector<int> mcids_;
   int open_ = kNone;
   std::string lastTag_;
+  bool inPath_ = false;
 };
 
 // The processor: every operator goes on to the output processor; the ones
@@ -211,6 +245,58 @@ struct Forward<Member> {
   X(op_MP) X(op_DP) X(op_BMC) X(op_BDC) X(op_EMC) X(op_BX)                          \
   X(op_EX) X(op_gs_OP) X(op_gs_op) X(op_gs_OPM) X(op_gs_UseBlackPtComp) X(op_END)
 // clang-format on
+
+// Where a form draws through ctm: the bounds of its marks within its box
+// (many forms are given the whole page as their box); the box when they
+// cannot be read.
+fz_rect FormArea(fz_context* ctx, pdf_document* doc, pdf_obj* form, pdf_obj* outer, fz_matrix ctm) {
+  const fz_matrix matrix = fz_concat(pdf_xobject_matrix(ctx, form), ctm);
+  const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, form), matrix);
+  pdf_obj* resources = pdf_xobject_resources(ctx, form);
+  fz_rect drawn = fz_empty_rect;
+  fz_device* device = nullptr;
+  pdf_processor* run = nullptr;
+  fz_var(device);
+  fz_var(run);
+  fz_try(ctx) {
+    device = fz_new_bbox_device(ctx, &drawn);
+    run = pdf_new_run_processor(ctx, device, matrix, "View", nullptr, nullptr, nullptr);
+    pdf_process_contents(ctx, run, doc, resources != nullptr ? resources : outer, form, nullptr);
+    pdf_close_processor(ctx, run);
+    fz_close_device(ctx, device);
+  }
+  fz_always(ctx) {
+    pdf_drop_processor(ctx, run);
+    fz_drop_device(ctx, device);
+  }
+  fz_catch(ctx) { return box; }
+  return fz_is_empty_rect(drawn) ? box : fz_intersect_rect(drawn, box);
+}
+
+// Path painting operators end the path they paint.
+template <auto Member>
+struct Paint;
+template <typename... A, void (*pdf_processor::*Member)(fz_context*, pdf_processor*, A...)>
+struct Paint<Member> {
+  static void Call(fz_context* ctx, pdf_processor* proc, A... args) {
+    Forward<Member>::Call(ctx, proc, args...);
+    M(proc).EndPath();
+  }
+};
+
+void OpM(fz_context* ctx, pdf_processor* proc, float x, float y) {
+  M(proc).BeginPath(x, y);
+  Forward<&pdf_processor::op_m>::Call(ctx, proc, x, y);
+}
+void OpRe(fz_context* ctx, pdf_processor* proc, float x, float y, float w, float h) {
+  M(proc).BeginPath(x, y);
+  Forward<&pdf_processor::op_re>::Call(ctx, proc, x, y, w, h);
+}
+void OpSh(fz_context* ctx, pdf_processor* proc, const char* name, fz_shade* shade) {
+  M(proc).MarkShading(fz_bound_shade(ctx, shade, M(proc).State().ctm));
+  Forward<&pdf_processor::op_sh>::Call(ctx, proc, name, shade);
+  M(proc).Close();
+}
 
 void OpQ(fz_context* ctx, pdf_processor* proc) {
   M(proc).Save();
@@ -326,8 +412,10 @@ void OpDoImage(fz_context* ctx, pdf_processor* proc, const char* name, fz_image*
 }
 void OpDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
               pdf_obj* resources) {
-  M(proc).Close();
+  Marker& m = M(proc);
+  m.MarkForm(FormArea(ctx, m.Document(), form, resources, m.State().ctm));
   Forward<&pdf_processor::op_Do_form>::Call(ctx, proc, name, form, resources);
+  m.Close();
 }
 
 void OpBMC(fz_context* /*ctx*/, pdf_processor* proc, const char* tag) {
@@ -353,6 +441,19 @@ pdf_processor* NewProcessor(fz_context* ctx, Marker* marker) {
   TEXAVO_PROCESSOR_OPS(TEXAVO_FORWARD)
 #undef TEXAVO_FORWARD
   s.close_processor = CloseProcessor;
+  s.op_m = OpM;
+  s.op_re = OpRe;
+  s.op_sh = OpSh;
+  s.op_S = Paint<&pdf_processor::op_S>::Call;
+  s.op_s = Paint<&pdf_processor::op_s>::Call;
+  s.op_F = Paint<&pdf_processor::op_F>::Call;
+  s.op_f = Paint<&pdf_processor::op_f>::Call;
+  s.op_fstar = Paint<&pdf_processor::op_fstar>::Call;
+  s.op_B = Paint<&pdf_processor::op_B>::Call;
+  s.op_Bstar = Paint<&pdf_processor::op_Bstar>::Call;
+  s.op_b = Paint<&pdf_processor::op_b>::Call;
+  s.op_bstar = Paint<&pdf_processor::op_bstar>::Call;
+  s.op_n = Paint<&pdf_processor::op_n>::Call;
   s.op_q = OpQ;
   s.op_Q = OpRestore;
   s.op_cm = OpCm;

@@ -1,10 +1,11 @@
 #pragma once
 // Rewrites a page's content stream with marked content: every text-showing
-// operator and every image is wrapped in a sequence whose MCID ties it to
-// the structure element that stands where it is drawn; what stands in none
-// (running headers, page furniture) becomes an artifact. The page's own
-// marked content is dropped, except optional content, which keeps the page
-// looking as it did.
+// operator, image and drawing is wrapped in a sequence whose MCID ties it to
+// the structure element that stands where it is drawn (drawings only to
+// figures); what stands in none (running headers, rules, page furniture)
+// becomes an artifact. Forms outside figures stay unmarked: the text they
+// may hold is content. The page's own marked content is dropped, except
+// optional content, which keeps the page looking as it did.
 #include <functional>
 #include <string>
 

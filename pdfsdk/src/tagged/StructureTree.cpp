@@ -203,6 +203,19 @@ void PutAttributes(fz_context* ctx, pdf_document* doc, pdf_obj* dict, const Elem
   if (e.colSpan > 1) pdf_dict_puts_drop(ctx, a, "ColSpan", pdf_new_int(ctx, e.colSpan));
 }
 
+// Elements worth writing: those with content of their own or in a kept
+// element below them. Table cells stay even when empty, so rows keep their
+// columns. Kids always come after their parent.
+std::vector<bool> KeptElements(const std::vector<Element>& elements) {
+  std::vector<bool> kept(elements.size(), false);
+  for (std::size_t i = elements.size(); i-- > 0;) {
+    const Element& e = elements[i];
+    kept[i] = kept[i] || i == 0 || !e.mcids.empty() || e.type == "TD" || e.type == "TH";
+    if (kept[i] && e.parent >= 0) kept[static_cast<std::size_t>(e.parent)] = true;
+  }
+  return kept;
+}
+
 }  // namespace
 
 void WriteStructureTree(fz_context* ctx, pdf_document* doc, const StructureTree& tree,
@@ -216,9 +229,12 @@ void WriteStructureTree(fz_context* ctx, pdf_document* doc, const StructureTree&
   fz_try(ctx) {
     root = pdf_add_new_dict(ctx, doc, 4);
     PutName(ctx, root, "Type", "StructTreeRoot");
-    for (std::size_t i = 0; i < elements.size(); ++i) refs.push_back(pdf_add_new_dict(ctx, doc, 6));
+    const std::vector<bool> kept = KeptElements(elements);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      refs.push_back(kept[i] ? pdf_add_new_dict(ctx, doc, 6) : nullptr);
     std::vector<std::vector<pdf_obj*>> marks(pages.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!kept[i]) continue;
       const Element& e = elements[i];
       pdf_obj* dict = refs[i];
       PutName(ctx, dict, "Type", "StructElem");
@@ -226,7 +242,9 @@ void WriteStructureTree(fz_context* ctx, pdf_document* doc, const StructureTree&
       pdf_dict_put(ctx, dict, PDF_NAME(P),
                    e.parent < 0 ? root : refs[static_cast<std::size_t>(e.parent)]);
       pdf_obj* kids = pdf_dict_put_array(ctx, dict, PDF_NAME(K), 4);
-      for (const int k : e.kids) pdf_array_push(ctx, kids, refs[static_cast<std::size_t>(k)]);
+      for (const int k : e.kids)
+        if (kept[static_cast<std::size_t>(k)])
+          pdf_array_push(ctx, kids, refs[static_cast<std::size_t>(k)]);
       if (e.page >= 0 && static_cast<std::size_t>(e.page) < pages.size()) {
         pdf_dict_puts(ctx, dict, "Pg", pages[static_cast<std::size_t>(e.page)]);
         auto& pageMarks = marks[static_cast<std::size_t>(e.page)];

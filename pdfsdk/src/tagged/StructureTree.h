@@ -52,7 +52,8 @@ class StructureTree {
 };
 
 // Writes tree into doc: the structure tree root with its parent tree, each
-// page's StructParents and tab order, the catalog's MarkInfo and Lang. Any
+// page's StructParents and tab order, the catalog's MarkInfo and Lang.
+// Elements that got no content are left out (table cells stay). Any
 // structure the document had is replaced. pages[i] is the page object of
 // page index i. MuPDF errors pass through.
 void WriteStructureTree(fz_context* ctx, pdf_document* doc, const StructureTree& tree,
