@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
+#include <string>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -104,4 +106,46 @@ TEST(Lifetime, CloseEndsTheServerEvenWhileAHandlerIsStuck) {
   ASSERT_TRUE(platform::Endpoint::SendClose(protocol::kServerWindowClass));
   EXPECT_EQ(server.WaitExit(server.Pid(), 6000), 0);
   client.join();
+}
+
+// The test process's OMP_THREAD_LIMIT, put back when the test ends.
+class ThreadLimitKept {
+ public:
+  ThreadLimitKept() {
+    const char* value = std::getenv("OMP_THREAD_LIMIT");
+    if (value != nullptr) saved_ = value;
+    had_ = value != nullptr;
+  }
+  ~ThreadLimitKept() {
+    if (had_)
+      setenv("OMP_THREAD_LIMIT", saved_.c_str(), 1);
+    else
+      unsetenv("OMP_THREAD_LIMIT");
+  }
+  ThreadLimitKept(const ThreadLimitKept&) = delete;
+  ThreadLimitKept& operator=(const ThreadLimitKept&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+// Recognition's own threads would compete with the server's page workers:
+// the server runs with one OpenMP thread unless a limit was set for it, and
+// under its own name, which is how the front end finds it.
+TEST(Lifetime, TheServerRunsWithOneOpenMpThreadUnlessALimitWasSet) {
+  const ThreadLimitKept kept;
+  for (const std::string given : {"", "3"}) {
+    if (given.empty())
+      unsetenv("OMP_THREAD_LIMIT");
+    else
+      setenv("OMP_THREAD_LIMIT", given.c_str(), 1);
+    ServerHarness server;
+    ASSERT_TRUE(server.StartServing());
+    const std::string proc = "/proc/" + std::to_string(server.Pid());
+    const std::string environment = ReadFile(proc + "/environ");
+    const std::string wanted = "OMP_THREAD_LIMIT=" + (given.empty() ? "1" : given);
+    EXPECT_NE(('\0' + environment).find('\0' + wanted + '\0'), std::string::npos) << given;
+    EXPECT_EQ(ReadFile(proc + "/comm"), "LumraOrrenPDF\n");
+  }
 }
