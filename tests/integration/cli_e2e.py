@@ -507,11 +507,11 @@ class CliEndToEnd(unittest.TestCase):
     def test_two_front_ends_at_once_each_get_their_own_result(self):
         inst = self.inst
         long_pdf = os.path.join(inst.files, "long.pdf")
-        pages = 60  # long enough to be still running when the second one starts
+        pages = 200  # long enough to be still running when the second one starts
         make_pdf(long_pdf, pages, lines_per_page=30)
         small = os.path.join(inst.files, "small.pdf")
         make_pdf(small, 2)
-        first, lines = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
+        first, lines = self.start_until_progress("--mode", "images", long_pdf)
         second = inst.run("--mode", "word", small)
         rest, err = first.communicate(timeout=240)
         lines += rest.splitlines()
@@ -526,11 +526,16 @@ class CliEndToEnd(unittest.TestCase):
     def test_ctrl_c_ends_the_job_on_the_server_and_leaves_no_output(self):
         inst = self.inst
         long_pdf = os.path.join(inst.files, "long.pdf")
-        make_pdf(long_pdf, 40, lines_per_page=30)
-        proc, _ = self.start_until_progress("--mode", "images", "--format", "bmp", long_pdf)
+        # Long enough that the job cannot end between its progress line and
+        # the signal even on a loaded machine: a job that ends first keeps its
+        # output and says OK, which is right but not what is tested here.
+        make_pdf(long_pdf, 400, lines_per_page=30)
+        proc, _ = self.start_until_progress("--mode", "images", long_pdf)
         proc.send_signal(signal.SIGINT)
         out, err = proc.communicate(timeout=60)
         self.assertEqual(proc.returncode, 130, out + err)
+        self.assertEqual([line.split(":")[0] for line in result_lines(out)],
+                         ["FAIL " + long_pdf], out)
         self.assertFalse(os.path.exists(os.path.join(inst.files, "long")))
         self.assertEqual(inst.server_pids(), [])
         small = os.path.join(inst.files, "small.pdf")
