@@ -190,6 +190,92 @@ TEST(TableFinder, WordSpacesThatLineUpAcrossRowsSplitNoColumn) {
   EXPECT_EQ(Cells(found.tables[1]), second);
 }
 
+TEST(TableFinder, WrappedDescriptionsUnderRulesKeepEveryValueInItsColumn) {
+  // Two tables of codes, wrapped descriptions and values under one stack of
+  // rules, a paragraph and its caption between them. In the first, most
+  // lines go on a description; in the second, one description line runs
+  // further right than the rest and its value starts further left, both
+  // into the gap before the values, under the heading "Units".
+  struct Entry {
+    std::string code;
+    std::vector<std::string> lines;
+    std::string units, cost;
+  };
+  const std::vector<Entry> first = {
+      {"K821", {"delays from the", "plan found by", "the figures"}, "288", "569.04"},
+      {"K190", {"districts and", "the figures"}, "365", "282.33"},
+      {"K538", {"suppliers of", "each region", "and the rest"}, "242", "534.26"}};
+  const std::vector<Entry> second = {
+      {"K206", {"reported and", "found by"}, "55", "625.64"},
+      {"K507", {"matched the", "weather"}, "56", "256.84"},
+      {"K554", {"figures of the main plan", "results"}, "463", "784.58"},
+      {"K421", {"caused the", "committee"}, "3", "134.35"}};
+  PageMaker m;
+  float y = kTop;
+  auto set = [&](const std::vector<Entry>& entries) {
+    m.Rule(66, y, 320, y);
+    y += 12;
+    m.Text(72, y, "Code");
+    m.Text(110, y, "Description");
+    m.Text(262, y, "Units", Anchor::Right);
+    m.Text(310, y, "Cost", Anchor::Right);
+    m.Rule(66, y + 4, 320, y + 4);
+    Grid want = {{"Code", "Description", "Units", "Cost"}};
+    for (const Entry& e : entries) {
+      y += 16;
+      m.Text(72, y, e.code);
+      m.Text(262, y + 1, e.units, Anchor::Right);
+      m.Text(310, y + 1, e.cost, Anchor::Right);
+      std::string text;
+      for (const std::string& line : e.lines) {
+        m.Text(110, y, line);
+        text += (text.empty() ? "" : " ") + line;
+        y += 11;
+      }
+      y -= 11;
+      want.push_back({e.code, text, e.units, e.cost});
+    }
+    y += 6;
+    m.Rule(66, y, 320, y);
+    return want;
+  };
+  const Grid wantFirst = set(first);
+  m.Text(66, y + 20, "The second survey was taken a year later and counts the");
+  m.Text(66, y + 32, "same goods in the same units.");
+  m.Text(66, y + 48, "Table 2. The second survey.");
+  y += 56;
+  const Grid wantSecond = set(second);
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 2u);
+  EXPECT_EQ(Cells(found.tables[0]), wantFirst);
+  EXPECT_EQ(Cells(found.tables[1]), wantSecond);
+}
+
+TEST(TableFinder, AHeadingOverOneRowOfNumbersKeepsItsColumns) {
+  // The foot of a page: a table's heading and its first row, the rest of
+  // the table on the next page. The headings start their cells, the values
+  // end them, so each heading stands in the gap before its value.
+  PageMaker m;
+  m.Text(72, 100, "The fitted model for the second sample follows.");
+  const char* const heads[] = {"Term", "Estimate", "Std. Error", "t value", "Pr(>|t|)"};
+  const char* const values[] = {"(Intercept)", "-6.3808", "1.5841", "-4.028", "0.4817"};
+  const float right[] = {0, 200, 270, 340, 410};
+  for (int c = 0; c < 5; ++c) {
+    if (c == 0) {
+      m.Text(72, 124, heads[c]);
+      m.Text(72, 148, values[c]);
+    } else {
+      m.Text(right[c] - 66, 124, heads[c]);
+      m.Text(right[c], 148, values[c], Anchor::Right);
+    }
+  }
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(Cells(found.tables[0]),
+            (Grid{{"Term", "Estimate", "Std. Error", "t value", "Pr(>|t|)"},
+                  {"(Intercept)", "-6.3808", "1.5841", "-4.028", "0.4817"}}));
+}
+
 TEST(TableFinder, TextThatIsNoTableStaysText) {
   struct Case {
     const char* name;

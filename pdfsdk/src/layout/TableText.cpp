@@ -221,7 +221,10 @@ size_t LeadingHeadingRows(const std::vector<TextRow>& rows) {
     if (numbers) break;
     ++heads;
   }
-  // Only a table whose body holds numbers shows where its headings end.
+  // Only a table whose body holds numbers shows where its headings end; a
+  // heading over a single row of numbers (the rest of the table on the next
+  // page) does too.
+  if (rows.size() == 2 && heads == 1) return 1;
   if (heads == rows.size() || rows.size() - heads < 2) return rows.size() >= 3 ? 1 : 0;
   return heads;
 }
@@ -244,9 +247,17 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
     // right (left-aligned or centred over it), so the bound goes left of it.
     // The heading row next to the values decides; rows above it group
     // columns and span them.
+    // A row the allowance lets through (a long line, a wide value) keeps
+    // its words whole: the bound stays in the part every row leaves free.
     Channel place = ch;
-    const std::vector<Channel> free =
-        headings.empty() ? std::vector<Channel>{} : FreeChannels({headings.back()}, ch.a, ch.b, 0);
+    const std::vector<Channel> clear = FreeChannels(body, ch.a, ch.b, 0);
+    if (!clear.empty())
+      place = *std::max_element(clear.begin(), clear.end(), [](const Channel& a, const Channel& b) {
+        return a.b - a.a < b.b - b.a;
+      });
+    const std::vector<Channel> free = headings.empty()
+                                          ? std::vector<Channel>{}
+                                          : FreeChannels({headings.back()}, place.a, place.b, 0);
     if (!free.empty()) place = free.front();
     const float at = (place.a + place.b) / 2;
     bool near = false;

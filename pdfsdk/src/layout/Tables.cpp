@@ -395,17 +395,30 @@ bool Accept(const TextStats& s, Source source) {
   return !(longColumns >= 2 && longColumns == s.cols);  // columns of prose
 }
 
-// True when, between two rules of a stack, most lines fill no two cells and
-// two or more do so: a paragraph (and a caption) between the end of one
-// table and the start of the next, which a run of rules from both takes in.
-bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<float>& xs,
-                    const std::vector<Segment>& rules) {
+// True when, between two rules of a stack, most lines are prose and two or
+// more are: a paragraph (and a caption) between the end of one table and the
+// start of the next, which a run of rules from both takes in. A prose line
+// runs across column bounds as one phrase, or stands in a row of one cell;
+// lines of a wrapped cell keep to their column, in a row with other cells.
+bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
+                    const std::vector<float>& xs, const std::vector<Segment>& rules) {
+  std::vector<bool> prose(rows.size(), false);
+  for (const RowGroup& g : groups) {
+    bool single = true;
+    for (size_t r = g.first; r <= g.last; ++r) {
+      const std::vector<RowCell> cells = CellsOfRow(rows[r], xs);
+      single = single && cells.size() < 2;
+      prose[r] = cells.size() == 1 && cells.front().span >= 2;
+    }
+    if (single)
+      for (size_t r = g.first; r <= g.last; ++r) prose[r] = true;
+  }
   for (size_t k = 0; k + 1 < rules.size(); ++k) {
     int lines = 0, whole = 0;
-    for (const TextRow& row : rows)
-      if (row.baseline > rules[k].pos && row.baseline < rules[k + 1].pos) {
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].baseline > rules[k].pos && rows[r].baseline < rules[k + 1].pos) {
         ++lines;
-        whole += CellsOfRow(row, xs).size() < 2;
+        whole += prose[r];
       }
     if (whole >= 2 && whole * 2 > lines) return true;
   }
@@ -558,7 +571,6 @@ class Finder {
     float x0 = f.box.x0, x1 = f.box.x1;
     for (const TextRow& r : rows) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
     const std::vector<float> xs = FindColumns(rows, x0, x1, {});
-    if (HoldsParagraph(rows, xs, f.hs)) return false;
     std::vector<float> breaks;
     std::vector<std::pair<float, float>> bands;
     for (const Segment& s : f.hs) breaks.push_back(s.pos);
@@ -572,6 +584,7 @@ class Finder {
     if (RuledRows(rows, ys))
       for (size_t k = 0; k + 1 < ys.size(); ++k) bands.emplace_back(ys[k], ys[k + 1]);
     const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, bands);
+    if (HoldsParagraph(rows, groups, xs, f.hs)) return false;
     TextStats stats;
     Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &f, stats);
     if (!Accept(stats, Source::Rules)) return false;
