@@ -300,17 +300,41 @@ TEST(ReadingOrder, ColumnsAreReadOneAfterTheOther) {
   EXPECT_LT(left, right);
 }
 
+// A justified paragraph whose line MuPDF splits at a sentence's wide space
+// (after a footnote mark, too) stays one paragraph, whichever line it is.
 TEST(ReadingOrder, OneWideGapIsNoGutter) {
+  // Characters are 5 points wide: every line ends at 327.
+  const char* lines[] = {"The first line of a paragraph that fills the column",
+                         "and the second line goes on with more of its words.",
+                         "and the third line closes the whole paragraph here."};
+  for (int split = 0; split < 3; ++split) {
+    for (bool mark : {false, true}) {
+      PageMaker m;
+      for (int i = 0; i < 3; ++i) {
+        const float baseline = 100 + 12 * i;
+        if (i != split) {
+          m.Text(72, baseline, lines[i]);
+          continue;
+        }
+        m.Text(72, baseline, "It ends a sentence.");  // up to 167
+        if (mark) m.Text(167, baseline - 3, "3", 7);
+        m.Text(182, baseline, "Then another starts just here");
+      }
+      const auto texts = Texts(m.Analyse());
+      ASSERT_EQ(texts.size(), 1u) << split << mark << ::testing::PrintToString(texts);
+      EXPECT_NE(texts[0].find(mark ? "sentence.3 Then another" : "sentence. Then another"),
+                std::string::npos)
+          << texts[0];
+    }
+  }
+  // The same gap on every line is a gutter between two columns.
   PageMaker m;
-  // A justified paragraph whose middle line MuPDF would split at a wide gap.
-  m.Text(72, 100, "The first line of a paragraph that fills the column");
-  m.Text(72, 112, "second line ends a sentence.");
-  m.Text(72 + 0.5f * 10 * 28 + 10, 112, "Then another starts");
-  m.Text(72, 124, "and the third line closes the whole paragraph here");
-  const auto texts = Texts(m.Analyse());
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("sentence. Then another starts and the third"), std::string::npos)
-      << texts[0];
+  for (int i = 0; i < 4; ++i) {
+    m.Text(72, 100 + 12 * i, "It ends a sentence.");
+    m.Text(182, 100 + 12 * i, "Then another starts just here");
+  }
+  for (const std::string& text : Texts(m.Analyse()))
+    EXPECT_EQ(text.find("sentence. Then"), std::string::npos) << text;
 }
 
 TEST(Paragraphs, RulesUnderOrThroughTextMarkIt) {

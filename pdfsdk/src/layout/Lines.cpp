@@ -241,6 +241,68 @@ void Merge(Line& into, Line& from) {
   Finish(into);
 }
 
+// A sentence's space in a stretched justified line (after a footnote mark,
+// too) can be wider than Joinable allows; text of the lines above and below
+// running through the gap tells it from a gutter or a cell boundary.
+constexpr float kSentenceGapEm = 2.5f;
+
+bool EndsSentence(const Line& l) {
+  for (auto c = l.chars.rbegin(); c != l.chars.rend(); ++c) {
+    if (c->valign == VerticalAlign::Super || c->code == U')' || c->code == U'"' ||
+        c->code == U'\'' || c->code == 0x2019 || c->code == 0x201D)
+      continue;  // a footnote mark or closing quote after the stop
+    return c->code == U'.' || c->code == U'!' || c->code == U'?' || c->code == U':' ||
+           c->code == U';';
+  }
+  return false;
+}
+
+bool HasInkWithin(const Line& l, float x0, float x1) {
+  for (const LChar& c : l.chars)
+    if (!IsSpace(c.code) && c.box.x0 < x1 && c.box.x1 > x0) return true;
+  return false;
+}
+
+// The nearest lines above and below the gap between left and right (pieces
+// of one baseline) run through it, and there is at least one of them.
+bool NeighboursCrossGap(const std::vector<Line>& lines, const Line& left, const Line& right) {
+  const float em = std::max(left.size, right.size);
+  const float x0 = left.box.x1, x1 = right.box.x0;
+  float nearest[2] = {-1, -1};  // distance to the closest baseline above, below
+  for (const Line& l : lines) {
+    if (l.chars.empty() || l.box.x1 < x0 || l.box.x0 > x1) continue;
+    const float d = l.baseline - left.baseline;
+    if (std::fabs(d) < 0.6f * em || std::fabs(d) > 2.f * em) continue;
+    float& best = nearest[d > 0];
+    if (best < 0 || std::fabs(d) < best) best = std::fabs(d);
+  }
+  bool any = false;
+  for (int side = 0; side < 2; ++side) {
+    if (nearest[side] < 0) continue;
+    bool crossed = false;
+    for (const Line& l : lines) {
+      const float d = l.baseline - left.baseline;
+      if (!l.chars.empty() && (d > 0) == (side == 1) &&
+          std::fabs(std::fabs(d) - nearest[side]) < 0.3f * em)
+        crossed = crossed || HasInkWithin(l, x0, x1);
+    }
+    if (!crossed) return false;
+    any = true;
+  }
+  return any;
+}
+
+bool JoinableAtSentence(const std::vector<Line>& lines, const Line& f, const Line& g) {
+  const Line& left = f.box.x0 <= g.box.x0 ? f : g;
+  const Line& right = f.box.x0 <= g.box.x0 ? g : f;
+  const float em = std::max(f.size, g.size);
+  const float gap = right.box.x0 - left.box.x1;
+  if (std::fabs(f.baseline - g.baseline) > 0.15f * em || std::fabs(f.size - g.size) > 0.2f * em ||
+      gap <= 0 || gap > kSentenceGapEm * em || gap > 4 * std::max(f.wordGap, g.wordGap) * em)
+    return false;
+  return EndsSentence(left) && NeighboursCrossGap(lines, left, right);
+}
+
 }  // namespace
 
 void MarkRuledText(const Model::Page& page, const std::vector<Rect>& tables,
@@ -338,6 +400,15 @@ std::vector<Line> BuildLines(const Model::Page& page) {
         Merge(lines[i], lines[j]);
         j = i;  // the grown line may now reach pieces it skipped
       }
+    }
+  }
+  // Once every line is whole, pieces parted at a sentence's wide space.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t j = 0; j < lines.size() && !lines[i].chars.empty(); ++j) {
+      if (j == i || lines[j].chars.empty() || !JoinableAtSentence(lines, lines[i], lines[j]))
+        continue;
+      Merge(lines[i], lines[j]);
+      j = 0;
     }
   }
   std::vector<Line> out;
