@@ -89,6 +89,12 @@ std::string Convert(const std::string& source, const std::string& folder, int ou
   return c.Path();
 }
 
+// The main part of the DOCX made from source.
+std::string DocumentXml(const std::string& source, const std::string& folder) {
+  return testsupport::ReadZip(Convert(source, folder, PdfToWordConverterBase::kOutputDocx))
+      .at("word/document.xml");
+}
+
 // The body of a DOCX as a reader meets it.
 struct BodyItem {
   bool table = false;
@@ -1309,6 +1315,77 @@ TEST(DrawnFigures, AChartBecomesOnePictureWhereItStoodWithoutItsLabelsAsText) {
   }
 }
 
+// A round warning sign drawn with curves, its top left corner at (x, top).
+std::string DrawnIcon(double x, double top, double size) {
+  const double r = size / 2, cx = x + r, cy = 792 - top - r, k = 0.55 * r;
+  std::ostringstream o;
+  o << "1.5 w " << cx + r << " " << cy << " m " << cx + r << " " << cy + k << " " << cx + k << " "
+    << cy + r << " " << cx << " " << cy + r << " c " << cx - k << " " << cy + r << " " << cx - r
+    << " " << cy + k << " " << cx - r << " " << cy << " c " << cx - r << " " << cy - k << " "
+    << cx - k << " " << cy - r << " " << cx << " " << cy - r << " c " << cx + k << " " << cy - r
+    << " " << cx + r << " " << cy - k << " " << cx + r << " " << cy << " c S " << cx - 1.5 << " "
+    << cy - 3 << " 3 " << r << " re f";
+  return o.str();
+}
+
+TEST(DrawnFigures, AnIconBesideANoteFloatsBesideItsText) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 11, 72, 100, "Read the note before you change the settings.");
+  // The note: a rule above it, an icon at the left, its title and text set
+  // clear of it (the title's border runs along the rule, out to its start).
+  p.Line(72, 131, 540, 131, 0.5);
+  p.Operators(DrawnIcon(80, 139, 24));
+  p.Text(testsupport::kHelveticaBold, 10, 120, 146, "Warning")
+      .Text(testsupport::kHelvetica, 10, 120, 159,
+            "Never run the tool as the administrator of a machine that others use")
+      .Text(testsupport::kHelvetica, 10, 120, 171,
+            "at the same time: their open files may be lost without a warning.");
+  p.Text(testsupport::kTimes, 11, 72, 220, "After the note the text goes on as before.");
+  // An icon taller than the one line beside it would hang over what follows.
+  p.Operators(DrawnIcon(80, 300, 40));
+  p.Text(testsupport::kHelvetica, 10, 136, 310, "Short tip.");
+  p.Text(testsupport::kTimes, 11, 72, 380, "The closing paragraph of the page stands here.");
+  pdf.Save(dir / "note.pdf");
+
+  TempDir out;
+  pugi::xml_document doc;
+  doc.load_string(DocumentXml(dir / "note.pdf", out.path()).c_str());
+  const auto body = Body(doc);
+  const int title = Find(body, "Warning");
+  const int tip = Find(body, "Short tip.");
+  ASSERT_GE(title, 0);
+  ASSERT_GE(tip, 0);
+  ASSERT_EQ(doc.select_nodes("//w:drawing").size(), 2u);
+  // The note's icon is anchored in the note's first paragraph, no paragraph of its own.
+  const pugi::xml_node anchor = body[title].node.select_node(".//wp:anchor").node();
+  ASSERT_TRUE(anchor) << "the icon floats in the note's title";
+  EXPECT_STREQ(anchor.child("wp:positionV").attribute("relativeFrom").value(), "paragraph");
+  EXPECT_TRUE(anchor.child("wp:wrapNone"));
+  EXPECT_NEAR(anchor.child("wp:positionH").child("wp:posOffset").text().as_double() / 12700, 80, 3);
+  // Down from the title's top (its baseline at 146 less the ascent) to the icon's.
+  EXPECT_NEAR(anchor.child("wp:positionV").child("wp:posOffset").text().as_double() / 12700, 3, 2);
+  EXPECT_TRUE(body[title].node.child("w:pPr").child("w:pBdr").child("w:top")) << "the rule";
+  EXPECT_EQ(body[title - 1].text, "Read the note before you change the settings.");
+  // The tall icon stays in the flow, in a paragraph of its own before its text.
+  EXPECT_TRUE(body[tip - 1].node.select_node(".//wp:inline"));
+  EXPECT_TRUE(body[tip - 1].text.empty());
+
+  // RTF: a shape anchored to the title's paragraph; the tall icon a picture of its own.
+  const std::string rtf =
+      ReadFile(Convert(dir / "note.pdf", out.path(), PdfToWordConverterBase::kOutputRtf));
+  const size_t shape = rtf.find("{\\shp{");
+  ASSERT_NE(shape, std::string::npos);
+  const size_t paragraphEnd = rtf.find("\\par\n", shape);
+  EXPECT_NE(rtf.find("\\shpbypara", shape), std::string::npos);
+  EXPECT_LT(rtf.find("Warning", shape), paragraphEnd) << "in the title's paragraph";
+  EXPECT_EQ(rtf.find("{\\shp{", shape + 1), std::string::npos);
+  const size_t tall = rtf.find("{\\pict", rtf.find("}}}}", shape));
+  ASSERT_NE(tall, std::string::npos);
+  EXPECT_LT(tall, rtf.find("Short tip."));
+}
+
 TEST(Listings, MonospacedLinesKeepTheirBreaksAndLeadingBlanksInEveryFormat) {
   TempDir dir;
   testsupport::PdfBuilder pdf;
@@ -1329,10 +1406,7 @@ TEST(Listings, MonospacedLinesKeepTheirBreaksAndLeadingBlanksInEveryFormat) {
 
   TempDir out;
   pugi::xml_document doc;
-  doc.load_string(testsupport::ReadZip(
-                      Convert(dir / "code.pdf", out.path(), PdfToWordConverterBase::kOutputDocx))
-                      .at("word/document.xml")
-                      .c_str());
+  doc.load_string(DocumentXml(dir / "code.pdf", out.path()).c_str());
   const auto body = Body(doc);
   std::vector<std::string> lines;
   int listing = -1;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <set>
@@ -138,6 +139,18 @@ class DocxWriter final : public DocumentWriter {
   static void WriteBorders(xml_node ppr, const ParagraphBorders& borders);
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
   void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
+  // A picture floating beside the text of para (flowing mode), anchored to it.
+  void FloatBeside(xml_node para, const Paragraph& p, const Figure& f, const Model::Page& page);
+  // Where a picture goes: in the line, on the page, or beside its paragraph
+  // (x on the page, y from the paragraph's top).
+  struct Placement {
+    enum Kind : std::uint8_t { Inline, Page, Paragraph } kind = Inline;
+    float x = 0, y = 0;
+    bool behind = false;  // text stands on it
+  };
+  void WriteDrawing(xml_node run, const std::string& rid, float w, float h, const Placement& at);
+  // The image stored for the package; its relationship id, empty on failure.
+  std::string StoreImage(const Model::Image& image);
   void WriteSectPr(xml_node parent, const Section& s, bool last);
   // A paragraph one point high; returns its properties node.
   xml_node EmptyParagraph(xml_node parent, bool pageBreakBefore);
@@ -287,13 +300,20 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
   }
   BlockKind previous = BlockKind::Paragraph;
   bool first = true;
-  for (const Block& b : layout.blocks) {
+  const std::vector<int> floats = FloatsBeside(layout);
+  for (size_t i = 0; i < layout.blocks.size(); ++i) {
+    const Block& b = layout.blocks[i];
+    if (floats[i] >= 0) continue;  // written with the paragraph it stands beside
     const bool brk = breakBefore && first;
     if (b.kind == BlockKind::Paragraph) {
       ParaContext ctx;
       ctx.pageBreakBefore = brk;
       ctx.shift = shift_;
-      written_.emplace_back(WriteParagraph(parent, b.paragraph, ctx), b.box.y1);
+      const xml_node para = WriteParagraph(parent, b.paragraph, ctx);
+      written_.emplace_back(para, b.box.y1);
+      for (size_t k = 0; k < floats.size(); ++k)
+        if (floats[k] == static_cast<int>(i))
+          FloatBeside(para, b.paragraph, layout.blocks[k].figure, page);
     } else if (b.kind == BlockKind::Table) {
       // Two tables in a row would melt into one.
       if (!first && previous == BlockKind::Table) EmptyParagraph(parent, false);
@@ -638,21 +658,25 @@ void DocxWriter::WriteTable(xml_node parent, const Table& t, bool breakBefore) {
   }
 }
 
-void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page& page,
-                             bool breakBefore) {
-  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
-  const Model::Image& image = page.images[f.image];
+std::string DocxWriter::StoreImage(const Model::Image& image) {
   const int number = static_cast<int>(images_.size()) + 1;
   const std::string ext = image.format == "jpeg" ? "jpeg" : "png";
   const std::string name = "image" + std::to_string(number) + "." + ext;
   const std::string stored = temp_.Store(name, image.data);
   if (stored.empty()) {
     storeError_ = errno != 0 ? errno : EIO;
-    return;
+    return {};
   }
-  const std::string rid = "rIdImg" + std::to_string(number);
-  images_.push_back({rid, "media/" + name, stored});
+  images_.push_back({"rIdImg" + std::to_string(number), "media/" + name, stored});
+  return images_.back().id;
+}
 
+void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page& page,
+                             bool breakBefore) {
+  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
+  const Model::Image& image = page.images[f.image];
+  const std::string rid = StoreImage(image);
+  if (rid.empty()) return;
   const bool anchored = options_.exact || f.background;
   float w = image.box.Width(), h = image.box.Height();
   const float room = section_.width - pageMargins_.left - pageMargins_.right;
@@ -676,14 +700,34 @@ void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page
       Add(ppr, "w:ind").append_attribute("w:left") = Tw(left);
     }
   }
-  xml_node drawing = Add(Add(p, "w:r"), "w:drawing");
+  Placement at;
+  if (anchored) at = {Placement::Page, image.box.x0, image.box.y0, f.background};
+  WriteDrawing(Add(p, "w:r"), rid, w, h, at);
+}
+
+void DocxWriter::FloatBeside(xml_node para, const Paragraph& p, const Figure& f,
+                             const Model::Page& page) {
+  if (f.image < 0 || f.image >= static_cast<int>(page.images.size())) return;
+  const Model::Image& image = page.images[f.image];
+  const std::string rid = StoreImage(image);
+  if (rid.empty()) return;
+  // Readers measure from the top of the paragraph's first line; the page's
+  // text keeps its place across, so the picture keeps its own.
+  const Placement at{Placement::Paragraph, image.box.x0, image.box.y0 - p.box.y0, false};
+  WriteDrawing(para.insert_child_after("w:r", para.child("w:pPr")), rid, image.box.Width(),
+               image.box.Height(), at);
+}
+
+void DocxWriter::WriteDrawing(xml_node run, const std::string& rid, float w, float h,
+                              const Placement& at) {
+  xml_node drawing = Add(run, "w:drawing");
   xml_node holder;
-  if (anchored) {
+  if (at.kind != Placement::Inline) {
     holder = Add(drawing, "wp:anchor");
     for (const char* a : {"distT", "distB", "distL", "distR"}) holder.append_attribute(a) = 0;
     holder.append_attribute("simplePos") = 0;
     holder.append_attribute("relativeHeight") = drawingId_;
-    holder.append_attribute("behindDoc") = f.background ? 1 : 0;
+    holder.append_attribute("behindDoc") = at.behind ? 1 : 0;
     holder.append_attribute("locked") = 0;
     holder.append_attribute("layoutInCell") = 1;
     holder.append_attribute("allowOverlap") = 1;
@@ -692,10 +736,10 @@ void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page
     sp0.append_attribute("y") = 0;
     xml_node ph = Add(holder, "wp:positionH");
     ph.append_attribute("relativeFrom") = "page";
-    Add(ph, "wp:posOffset").text().set(Emu(image.box.x0));
+    Add(ph, "wp:posOffset").text().set(Emu(at.x));
     xml_node pv = Add(holder, "wp:positionV");
-    pv.append_attribute("relativeFrom") = "page";
-    Add(pv, "wp:posOffset").text().set(Emu(image.box.y0));
+    pv.append_attribute("relativeFrom") = at.kind == Placement::Page ? "page" : "paragraph";
+    Add(pv, "wp:posOffset").text().set(Emu(at.y));
   } else {
     holder = Add(drawing, "wp:inline");
     for (const char* a : {"distT", "distB", "distL", "distR"}) holder.append_attribute(a) = 0;
@@ -703,7 +747,7 @@ void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page
   xml_node extent = Add(holder, "wp:extent");
   extent.append_attribute("cx") = Emu(w);
   extent.append_attribute("cy") = Emu(h);
-  if (anchored) Add(holder, "wp:wrapNone");
+  if (at.kind != Placement::Inline) Add(holder, "wp:wrapNone");
   xml_node doc = Add(holder, "wp:docPr");
   doc.append_attribute("id") = drawingId_;
   doc.append_attribute("name") = ("Picture " + std::to_string(drawingId_)).c_str();
@@ -714,7 +758,7 @@ void DocxWriter::WriteFigure(xml_node parent, const Figure& f, const Model::Page
   xml_node nv = Add(pic, "pic:nvPicPr");
   xml_node cnv = Add(nv, "pic:cNvPr");
   cnv.append_attribute("id") = drawingId_;
-  cnv.append_attribute("name") = name.c_str();
+  cnv.append_attribute("name") = images_.back().target.substr(6).c_str();
   Add(nv, "pic:cNvPicPr");
   xml_node fill = Add(pic, "pic:blipFill");
   Add(fill, "a:blip").append_attribute("r:embed") = rid.c_str();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "layout/Running.h"
 #include "model/FontNames.h"
@@ -73,7 +75,40 @@ struct ParaContext {
   const Rect* frame = nullptr;
   bool running = false;  // in a header or footer
   PageShift shift;       // where the page's text block stands against the section's margins
+  // Pictures floating beside the paragraph (flowing mode): from the page.
+  std::vector<const Model::Image*> beside;
 };
+
+// The picture group of image at w x h points.
+void AppendPict(std::string& out, const Model::Image& image, float w, float h) {
+  out += "{\\pict";
+  out += image.format == "jpeg" ? "\\jpegblip" : "\\pngblip";
+  out += "\\picw" + std::to_string(image.pixelWidth) + "\\pich" + std::to_string(image.pixelHeight);
+  out += "\\picwgoal" + std::to_string(Tw(w)) + "\\pichgoal" + std::to_string(Tw(h)) + "\n";
+  static const char kHex[] = "0123456789abcdef";
+  size_t column = 0;
+  for (unsigned char byte : image.data) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+    if (++column == 64) out += '\n', column = 0;
+  }
+  out += "}";
+}
+
+// A picture anchored to the paragraph it is written in, placed on the page
+// across and from the paragraph's top down, over no text (its text is set
+// clear of it).
+void AppendShape(std::string& out, const Model::Image& image, float top) {
+  const Rect& b = image.box;
+  out += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(Tw(b.x0)) + "\\shptop" +
+         std::to_string(Tw(top)) + "\\shpright" + std::to_string(Tw(b.x1)) + "\\shpbottom" +
+         std::to_string(Tw(top + b.Height())) +
+         "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0"
+         "\\shpfblwtxt0\\shpz0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fLine}{\\sv 0}}"
+         "{\\sp{\\sn pib}{\\sv ";
+  AppendPict(out, image, b.Width(), b.Height());
+  out += "}}}}";
+}
 
 class RtfWriter final : public DocumentWriter {
  public:
@@ -213,6 +248,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   // An empty paragraph (a rule's) is as high as its step, whatever its mark.
   if (p.runs.empty()) out += "\\fs2";
   out += ' ';
+  for (const Model::Image* image : ctx.beside) AppendShape(out, *image, image->box.y0 - p.box.y0);
   if (p.list.kind != ListKind::None) {
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     style.valign = VerticalAlign::Baseline;
@@ -310,18 +346,9 @@ void RtfWriter::Picture(std::string& out, const Figure& f, const Model::Page& pa
            std::to_string(Tw(image.box.y0)) + "\\absw" + std::to_string(Tw(w));
   else if (image.box.x0 - margins_.left > 1 && image.box.x0 - margins_.left + w <= room)
     out += "\\li" + std::to_string(Tw(image.box.x0 - margins_.left));
-  out += "\\sb0\\sa0 {\\pict";
-  out += image.format == "jpeg" ? "\\jpegblip" : "\\pngblip";
-  out += "\\picw" + std::to_string(image.pixelWidth) + "\\pich" + std::to_string(image.pixelHeight);
-  out += "\\picwgoal" + std::to_string(Tw(w)) + "\\pichgoal" + std::to_string(Tw(h)) + "\n";
-  static const char kHex[] = "0123456789abcdef";
-  size_t column = 0;
-  for (unsigned char byte : image.data) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-    if (++column == 64) out += '\n', column = 0;
-  }
-  out += "}\\par\n";
+  out += "\\sb0\\sa0 ";
+  AppendPict(out, image, w, h);
+  out += "\\par\n";
 }
 
 std::string RtfWriter::SectionProps(float width, float height, const Margins& m) const {
@@ -388,7 +415,11 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
     breakBefore = false;
   }
-  for (const Block& b : layout.blocks) {
+  const std::vector<int> floats =
+      options_.exact ? std::vector<int>(layout.blocks.size(), -1) : FloatsBeside(layout);
+  for (size_t i = 0; i < layout.blocks.size(); ++i) {
+    const Block& b = layout.blocks[i];
+    if (floats[i] >= 0) continue;  // written with the paragraph it stands beside
     const bool brk = breakBefore && first;
     first = false;
     if (b.kind == BlockKind::Paragraph) {
@@ -398,6 +429,12 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
         ctx.frame = &b.box;
       else
         ctx.shift = shift;
+      for (size_t k = 0; k < floats.size(); ++k) {
+        const int image = layout.blocks[k].figure.image;
+        if (floats[k] == static_cast<int>(i) && image >= 0 &&
+            image < static_cast<int>(page.images.size()))
+          ctx.beside.push_back(&page.images[image]);
+      }
       Paragraph(out, b.paragraph, ctx);
     } else if (b.kind == BlockKind::Table) {
       TableRows(out, b.table, brk);

@@ -51,6 +51,39 @@ Margins NextSection(const Margins& previous, const Margins& page) {
   return next;
 }
 
+std::vector<int> FloatsBeside(const PageLayout& layout) {
+  const std::vector<Block>& blocks = layout.blocks;
+  std::vector<int> into(blocks.size(), -1);
+  const float textLeft = MarginsOf(layout).left;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const Block& f = blocks[i];
+    if (f.kind != BlockKind::Figure || f.figure.background) continue;
+    const Rect& box = f.box;
+    // Paragraphs next to it in reading order that stand right of it and
+    // share some of its height.
+    auto beside = [&](size_t k) {
+      const Block& b = blocks[k];
+      if (b.kind != BlockKind::Paragraph) return false;
+      const Paragraph& p = b.paragraph;
+      // Where its lines start as written (a one-line title under a wider
+      // rule keeps its place by its first-line indent).
+      const float first = p.lines.size() <= 1 ? p.firstLine : std::min(0.f, p.firstLine);
+      const float left = textLeft + p.indentLeft + first;
+      return b.box.y0 < box.y1 && b.box.y1 > box.y0 && left >= box.x1 - 1;
+    };
+    size_t first = i, last = i;
+    while (first > 0 && beside(first - 1)) --first;
+    while (last + 1 < blocks.size() && beside(last + 1)) ++last;
+    if (first == last) continue;
+    float bottom = 0;
+    for (size_t k = first; k <= last; ++k)
+      if (k != i) bottom = std::max(bottom, blocks[k].box.y1);
+    if (bottom < box.y1 - 2) continue;  // it would hang over what follows
+    into[i] = static_cast<int>(first == i ? i + 1 : first);
+  }
+  return into;
+}
+
 bool PageShift::Near(const PageShift& o) const {
   return std::fabs(left - o.left) <= 2 && std::fabs(right - o.right) <= 2;
 }

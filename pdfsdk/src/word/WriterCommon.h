@@ -96,6 +96,13 @@ void ReplaceMarkers(std::string& text, const std::string& open, const std::strin
 // in the flow of text must fit the page's text area.
 void FitInto(float& w, float& h, float maxW, float maxH);
 
+// Pictures that stand beside text in flowing mode, as an icon beside a
+// note: per block, the index of the paragraph block a picture floats in (the
+// first of the text beside it), or -1 when it stays in the flow. A picture
+// floats only where the text beside it is already set clear of it and reaches
+// below it, so it takes no room of its own and covers nothing.
+std::vector<int> FloatsBeside(const Layout::PageLayout& layout);
+
 // A list marker any font shows: bullets that symbol fonts draw from their
 // private code points ("\xEF\x82\xB7") become the characters they look like.
 std::string PortableMarker(const Layout::ListInfo& info);
