@@ -260,6 +260,52 @@ TEST_F(StructureDocument, ParagraphsHeadingsAndListsInReadingOrder) {
   EXPECT_EQ(earlier.node().attribute("w:h").as_int(), 15840);
 }
 
+// Headings of every level show the weight and slant the source gives them:
+// what their style adds to the runs must not make an upright heading italic
+// or a light one bold.
+TEST(Headings, KeepTheSourcesWeightAndSlantAtEveryLevel) {
+  TempDir dir, out;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  const struct {
+    const char* font;
+    double size;
+    const char* text;
+    bool bold;
+  } headings[] = {{testsupport::kHelveticaBold, 22, "Part one", true},
+                  {testsupport::kHelveticaBold, 18, "Chapter one", true},
+                  {testsupport::kHelvetica, 16, "Section one", false},
+                  {testsupport::kHelveticaBold, 14, "Subsection one", true},
+                  {testsupport::kHelvetica, 13, "Paragraph heading", false}};
+  double y = 90;
+  for (const auto& h : headings) {
+    p.Text(h.font, h.size, 72, y, h.text);
+    p.Text(testsupport::kTimes, 10, 72, y + 22, "Body text under the heading runs on in the");
+    p.Text(testsupport::kTimes, 10, 72, y + 34, "smaller size of the running text of the page.");
+    y += 80;
+  }
+  pdf.Save(dir / "headings.pdf");
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "headings.pdf", out.path(), PdfToWordConverterBase::kOutputDocx));
+  pugi::xml_document doc, styles;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  styles.load_string(parts.at("word/styles.xml").c_str());
+  const auto body = Body(doc);
+  for (const auto& h : headings) {
+    SCOPED_TRACE(h.text);
+    const int at = Find(body, h.text);
+    ASSERT_GE(at, 0);
+    ASSERT_FALSE(body[at].style.empty()) << "a heading";
+    const pugi::xml_node style =
+        styles.child("w:styles")
+            .find_child_by_attribute("w:style", "w:styleId", body[at].style.c_str())
+            .child("w:rPr");
+    const pugi::xml_node run = body[at].node.child("w:r").child("w:rPr");
+    EXPECT_EQ(style.child("w:b") || run.child("w:b"), h.bold);
+    EXPECT_FALSE(style.child("w:i") || run.child("w:i"));
+  }
+}
+
 TEST_F(StructureDocument, TablesKeepRowsColumnsMergesAndBorders) {
   const auto body = Body(*document_);
   std::vector<pugi::xml_node> tables;

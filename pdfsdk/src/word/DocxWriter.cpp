@@ -872,10 +872,9 @@ std::string DocxWriter::Styles() const {
     xml_node p = Add(s, "w:pPr");
     Add(p, "w:keepNext");
     Val(p, "w:outlineLvl", level - 1);
-    xml_node r = Add(s, "w:rPr");
-    Add(r, "w:b");
-    if (level >= 4) Add(r, "w:i");
-    Val(r, "w:sz", kSizes[level - 1]);
+    // Runs carry their own weight and slant: bold or italic here would show
+    // on every heading the source sets upright or light.
+    Val(Add(s, "w:rPr"), "w:sz", kSizes[level - 1]);
   }
   xml_node title = style("paragraph", "Title", "Title", false);
   Val(title, "w:basedOn", "Normal");
