@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "OoxmlPackage.h"
 #include "PdfBuilder.h"
@@ -99,24 +100,74 @@ TEST_F(ScanTest, PageWithTextIsRecognisedOnlyWhenAsked) {
   EXPECT_EQ(never.find("lighthouse"), std::string::npos) << never;
 }
 
-// A photograph over the whole page with no text in it reads like a scan but
-// holds nothing to recognise: the page keeps its own picture and text.
-TEST_F(ScanTest, PhotographWithoutTextKeepsItsPage) {
+// A smooth colour gradient: nothing in it for the engine to read.
+testsupport::TestImage Gradient() {
   testsupport::TestImage photo{240, 180, 3, {}, {}};
   for (int y = 0; y < photo.height; ++y)
     for (int x = 0; x < photo.width; ++x)
       photo.pixels.insert(photo.pixels.end(),
                           {static_cast<std::uint8_t>(x), 90, static_cast<std::uint8_t>(60 + y)});
-  testsupport::PdfBuilder pdf;
-  const int picture = pdf.AddImage(photo);
-  pdf.AddPage(720, 540).Image(picture, 0, 0, 720, 540);
-  pdf.Save(dir / "photo.pdf");
+  return photo;
+}
 
-  Ocr::RecognitionJob job;
-  job.source = dir / "photo.pdf";
-  job.pages = {1};
-  const Ocr::RecognitionOutcome outcome = Ocr::RecognizePages(job);
-  EXPECT_TRUE(outcome.pages.Empty());
+// A grey drawing board: a light grid and hundreds of small rings, whose
+// edges the engine reads as scattered letters and marks.
+testsupport::TestImage RingsOnAGrid() {
+  testsupport::TestImage photo{750, 562, 1, {}, {}};
+  photo.pixels.assign(std::size_t(photo.width) * photo.height, 110);
+  auto set = [&](int x, int y, std::uint8_t v) {
+    if (x >= 0 && y >= 0 && x < photo.width && y < photo.height)
+      photo.pixels[std::size_t(y) * photo.width + x] = v;
+  };
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x)
+      if (x % 15 == 0 || y % 15 == 0) set(x, y, 170);
+  std::uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int k = 0; k < 300; ++k) {
+    const int cx = next(photo.width), cy = next(photo.height), r = 2 + next(5);
+    for (int y = cy - r - 1; y <= cy + r + 1; ++y)
+      for (int x = cx - r - 1; x <= cx + r + 1; ++x)
+        if (std::abs(std::hypot(x - cx, y - cy) - r) <= 0.6) set(x, y, 250);
+  }
+  return photo;
+}
+
+// A photograph over the whole page with a short title of its own reads like
+// a scan, but what the engine makes of it is no text: the page keeps its
+// picture and gains no words.
+TEST_F(ScanTest, PhotographKeepsItsPage) {
+  const std::vector<std::pair<const char*, testsupport::TestImage>> photos = {
+      {"gradient", Gradient()}, {"rings", RingsOnAGrid()}};
+  for (const auto& [name, photo] : photos) {
+    const std::string pdfPath = dir / (std::string(name) + ".pdf");
+    testsupport::PdfBuilder pdf;
+    const int picture = pdf.AddImage(photo);
+    pdf.AddPage(720, 540)
+        .Image(picture, 0, 0, 720, 540)
+        .Text(testsupport::kHelvetica, 24, 40, 40, "Atlas");
+    pdf.Save(pdfPath);
+
+    Ocr::RecognitionJob job;
+    job.source = pdfPath;
+    job.pages = {1};
+    EXPECT_TRUE(Ocr::RecognizePages(job).pages.Empty()) << name;
+
+    Recording<PdfToWordConverterBase> word;
+    word.AddSourceFile(pdfPath);
+    word.SetOutputDirectory(dir / name);
+    word.Convert();
+    ASSERT_EQ(word.Status(), StatusCode::Success) << name;
+    const std::string docx = word.Result().GetPaths().at(0);
+    EXPECT_EQ(Words(DocxText(docx)), std::vector<std::string>{"atlas"}) << name;
+    const auto parts = testsupport::ReadZip(docx);
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const auto& part) {
+      return part.first.starts_with("word/media/");
+    })) << name;
+  }
 }
 
 TEST_F(ScanTest, TextOutputCarriesTheScansTextAndProgressCountsBothPasses) {
@@ -234,6 +285,38 @@ TEST(TextRecoveryTest, WhatCountsAsAScan) {
   for (const Case& c : cases)
     EXPECT_EQ(Ocr::NeedsRecognition(c.survey), c.expected)
         << c.survey.usable << " " << c.survey.unusable << " " << c.survey.imageCover;
+}
+
+// Words from printed pages against what the engine read in photographs.
+TEST(TextRecoveryTest, WordShapes) {
+  const std::vector<std::pair<std::u32string, bool>> cases = {
+      {U"Database", true},   {U"\"MUST\",", true},    {U"1,240", true}, {U"MIME-info", true},
+      {U"don\u2019t", true}, {U"e.g.", true},         {U"(see", true},  {U"Stra\u00dfe", true},
+      {U"\u6570", true},     {U"\u4e2d\u6587", true}, {U"=", false},    {U"\\A\\", false},
+      {U"\u2014_", false},   {U"\u00a9", false},      {U"i", false},    {U"|Q)", false},
+      {U"}", false},         {U"\u3002", false},      {U"2?)", false},  {U"<q", false},
+  };
+  for (const auto& [word, expected] : cases)
+    EXPECT_EQ(Ocr::ShapedLikeWord(word), expected) << std::string(word.begin(), word.end());
+}
+
+TEST(TextRecoveryTest, WhatReadsAsText) {
+  struct Case {
+    Ocr::ReadingFacts facts;
+    bool expected;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {{303, 1900, 281, 94.2}, true, "a printed page"},
+      {{40, 200, 30, 74}, true, "a noisy scan"},
+      {{3, 10, 3, 90}, true, "a title alone"},
+      {{3, 10, 1, 46.3}, false, "a drawing board: three fragments"},
+      {{71, 180, 9, 36.1}, false, "a photograph read as marks"},
+      {{20, 60, 8, 70}, false, "confident marks, few of them words"},
+      {{2, 12, 2, 95}, false, "two words in a picture"},
+      {{0, 0, 0, 0}, false, "nothing read"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ocr::ReadsAsText(c.facts), c.expected) << c.what;
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ constexpr double kMaxPixels = 60e6;
 constexpr float kScanCover = 0.5f;
 // A scan may carry a few characters (a stamp, a page number) of its own.
 constexpr int kFewCharacters = 10;
+// A page of text reads with this mean confidence at least (printed text
+// reads above 90, the texture of a photograph below 50) ...
+constexpr double kTextConfidence = 65;
+// ... and at least this share of what was read, and this many words, are
+// shaped like words.
+constexpr double kWordLikeShare = 0.5;
+constexpr int kFewestWords = 3;
 
 bool Usable(int c) { return c > 0x20 && c != 0xFFFD && !(c >= 0xE000 && c <= 0xF8FF) && c != 0xA0; }
 
@@ -140,8 +147,16 @@ class RecognitionWorker : public detail::ItemWorker {
     image.x0 = pix.pix->x / scale - bounds.x0;
     image.y0 = pix.pix->y / scale - bounds.y0;
     Recognition recognition = recognizer_->Recognize(image);
-    // No text found: a photograph, not a scan of text; the page keeps what it has.
     if (recognition.lines.empty()) return 0;
+    if (!ReadsAsText(recognition.facts)) {
+      const ReadingFacts& facts = recognition.facts;
+      WriteLog(std::string(kCaller) + ": page " + std::to_string(number) +
+               " reads as no text (mean confidence " +
+               std::to_string(std::lround(facts.confidence)) + ", " +
+               std::to_string(facts.wordLike) + " of " + std::to_string(facts.words) +
+               " words shaped like words); it keeps its own content");
+      return 0;
+    }
 
     RecognizedPage result;
     result.width = w;
@@ -217,6 +232,11 @@ TextSurvey SurveyPage(fz_context* ctx, fz_page* page) {
 bool NeedsRecognition(const TextSurvey& survey) {
   if (survey.unusable > survey.usable) return true;
   return survey.imageCover >= kScanCover && survey.usable < kFewCharacters;
+}
+
+bool ReadsAsText(const ReadingFacts& facts) {
+  return facts.confidence >= kTextConfidence && facts.wordLike >= kFewestWords &&
+         facts.wordLike >= kWordLikeShare * facts.words;
 }
 
 RecognitionOutcome RecognizePages(const RecognitionJob& job) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Context.h"
+#include "ocr/Recognizer.h"
 #include "ocr/TextRecovery.h"
 #include "pdfsdk/PageModel.h"
 
@@ -50,6 +51,11 @@ TextSurvey SurveyPage(fz_context* ctx, fz_page* page);
 // A scan (an image over most of the page and hardly any text), or text
 // that mostly maps to no Unicode.
 bool NeedsRecognition(const TextSurvey& survey);
+
+// Whether what recognition read on a page is text: a scan of text reads as
+// words the engine is sure of, a photograph as scattered marks and fragments
+// it is unsure of. A page that does not read as text keeps what it has.
+bool ReadsAsText(const ReadingFacts& facts);
 
 struct RecognitionJob {
   std::string source;

@@ -15,6 +15,8 @@ namespace {
 
 // Words the engine is less sure of than this are specks and texture, not text.
 constexpr float kMinConfidence = 15.f;
+// A word read with less confidence than this is no evidence of text.
+constexpr float kWordLikeConfidence = 60.f;
 
 // Share of the em that the parts of a glyph above the baseline take: letters
 // with ascenders and capitals, lower-case letters without, CJK ideographs.
@@ -39,6 +41,18 @@ std::u32string Decode(const char* utf8) {
     out += c;
   }
   return out;
+}
+
+// Letters and digits of any script; punctuation, symbols, arrows, box
+// drawing, private-use and replacement characters are not.
+bool IsLetterOrDigit(char32_t c) {
+  if (c < 0x80) return (c >= U'0' && c <= U'9') || ((c | 0x20) >= U'a' && (c | 0x20) <= U'z');
+  if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+  const bool symbol = (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+                      (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                      (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
+                      (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65) || c >= 0xFFF0;
+  return !symbol;
 }
 
 bool HasAscender(char32_t c) {
@@ -157,7 +171,34 @@ void AddWord(tesseract::ResultIterator& it, const PageMapping& map, float baseli
   }
 }
 
+// Counts the word at it into facts.
+void Tally(tesseract::ResultIterator& it, float confidence, ReadingFacts& facts) {
+  TextHolder word{it.GetUTF8Text(tesseract::RIL_WORD)};
+  if (word.text == nullptr) return;
+  const std::u32string text = Decode(word.text);
+  if (text.empty()) return;
+  const auto n = static_cast<int>(text.size());
+  facts.confidence =
+      (facts.confidence * facts.characters + double(confidence) * n) / double(facts.characters + n);
+  facts.characters += n;
+  ++facts.words;
+  if (confidence >= kWordLikeConfidence && ShapedLikeWord(text)) ++facts.wordLike;
+}
+
 }  // namespace
+
+bool ShapedLikeWord(std::u32string_view word) {
+  std::size_t first = 0, last = word.size();
+  while (first < last && !IsLetterOrDigit(word[first])) ++first;
+  while (last > first && !IsLetterOrDigit(word[last - 1])) --last;
+  const std::u32string_view core = word.substr(first, last - first);
+  if (core.empty()) return false;
+  const bool inner = std::all_of(core.begin(), core.end(), [](char32_t c) {
+    return IsLetterOrDigit(c) ||
+           std::u32string_view(U"'\u2019-.,").find(c) != std::u32string_view::npos;
+  });
+  return inner && (core.size() >= 2 || Layout::IsCjk(core[0]));
+}
 
 Recognizer::Recognizer(const std::string& languages) : api_(new tesseract::TessBaseAPI) {
   ready_ = api_->Init(DataPath().c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0;
@@ -224,6 +265,7 @@ Recognition Recognizer::Recognize(const PageImage& image) {
         x1 = x2 = y1 = y2 = -1;
     }
     const float confidence = it->Confidence(tesseract::RIL_WORD);
+    Tally(*it, confidence, out.facts);
     if (confidence < kMinConfidence) continue;
     int l = 0, t = 0, r = 0, b = 0;
     if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;

@@ -4,6 +4,7 @@
 // estimate and the engine's confidence), plus the picture areas it found.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdfsdk/PageModel.h"
@@ -26,10 +27,26 @@ struct PageImage {
   float y0 = 0;
 };
 
+// What the engine read on a page, all words counted (also those too unsure
+// to keep): the evidence for whether the image holds text at all.
+struct ReadingFacts {
+  int words = 0;
+  int characters = 0;
+  int wordLike = 0;       // words read with confidence that are shaped like words
+  double confidence = 0;  // mean over the characters, 0-100
+};
+
 struct Recognition {
   std::vector<Model::TextLine> lines;  // characters use font 0
   std::vector<Model::Rect> pictures;   // picture areas, page space
+  ReadingFacts facts;
 };
+
+// Letters or digits (inner apostrophes, hyphens, points and commas allowed)
+// once the punctuation around them is gone, at least two of them, or one CJK
+// character. Marks read in a photograph's texture ("=", "\\A\\", "—_")
+// are not.
+bool ShapedLikeWord(std::u32string_view word);
 
 class Recognizer {
  public:
