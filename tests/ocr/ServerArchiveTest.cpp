@@ -4,30 +4,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 
 #include "OoxmlPackage.h"
 #include "PdfFixtures.h"
+#include "RecordedReport.h"
 #include "ScanFixtures.h"
 #include "TestDir.h"
 #include "converters/CreateConvertor.h"
 
 namespace fs = std::filesystem;
+using testsupport::RecordedReport;
 using testsupport::TestDir;
 
 namespace {
-
-// Keeps what a converter reports, in place of a running job.
-class RecordedReport : public IConversionReport {
- public:
-  int Progress() const override { return progress; }
-  void SetProgress(int value) override { progress = value; }
-  bool CancelRequested() override { return false; }
-  void SetResult(const std::string& itemId, int code) override { results[itemId] = code; }
-
-  int progress = 0;
-  std::map<std::string, int> results;
-};
 
 // Runs one item of options' docType on source into out; its result code.
 int ConvertItem(RecordedReport& report, const ConversionOptions& options, const std::string& source,

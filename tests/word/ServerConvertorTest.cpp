@@ -5,27 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "Fixtures.h"
 #include "OoxmlPackage.h"
+#include "RecordedReport.h"
 #include "converters/CreateConvertor.h"
 
 namespace fs = std::filesystem;
+using testsupport::RecordedReport;
 
 namespace {
-
-// Keeps what a converter reports, in place of a running job.
-class RecordedReport : public IConversionReport {
- public:
-  int Progress() const override { return progress; }
-  void SetProgress(int value) override { progress = value; }
-  bool CancelRequested() override { return false; }
-  void SetResult(const std::string& itemId, int code) override { results[itemId] = code; }
-
-  int progress = 0;
-  std::map<std::string, int> results;
-};
 
 class ServerConvertor : public ::testing::Test {
  protected:
