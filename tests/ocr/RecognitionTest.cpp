@@ -232,6 +232,68 @@ TEST_F(ScanTest, ScannedTableBecomesCellsAndRecords) {
   EXPECT_NE(records.find("Saltmarsh,395,\"12,075\"\r\n"), std::string::npos) << records;
 }
 
+// A scanned form of two ruled rows and two columns: too small to be taken
+// for a table by its text alone, the rules in the picture give its grid, and
+// an address set on three lines stays one cell. The feet of serif letters
+// along a baseline are no rules.
+TEST_F(ScanTest, ScannedRuledTableKeepsItsGrid) {
+  const std::vector<double> columns = {72, 200, 480};
+  const std::vector<double> rows = {100, 130, 200};
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage();
+  page.Text(testsupport::kHelveticaBold, 16, 72, 72, "Mooring application");
+  for (double x : columns) page.Line(x, rows.front(), x, rows.back(), 1);
+  for (double y : rows) page.Line(columns.front(), y, columns.back(), y, 1);
+  page.Text(testsupport::kHelvetica, 12, 80, 120, "Applicant")
+      .Text(testsupport::kHelvetica, 12, 208, 120, "Northgate Harbour Trust")
+      .Text(testsupport::kHelvetica, 12, 80, 150, "Address")
+      .Text(testsupport::kHelvetica, 12, 208, 150, "12 Quay Street")
+      .Text(testsupport::kHelvetica, 12, 208, 168, "Saltmarsh")
+      .Text(testsupport::kHelvetica, 12, 208, 186, "Eastshire");
+  double top = 240;
+  for (const std::string& line : ocrtest::kEnglishLines) {
+    page.Text(testsupport::kTimes, 12, 72, top, line);
+    top += 19;
+  }
+  pdf.Save(dir / "form.pdf");
+  ocrtest::WriteScan(dir / "form.pdf", dir / "scan.pdf");
+
+  Ocr::RecognitionJob job;
+  job.source = dir / "scan.pdf";
+  job.pages = {1};
+  const Ocr::RecognitionOutcome outcome = Ocr::RecognizePages(job);
+  ASSERT_NE(outcome.pages.Find(1), nullptr);
+  std::vector<double> across, down;  // where the rules found stand
+  for (const Model::Rule& rule : outcome.pages.Find(1)->rules)
+    (rule.Horizontal() ? across : down)
+        .push_back(rule.Horizontal() ? rule.box.CenterY() : rule.box.CenterX());
+  std::sort(across.begin(), across.end());
+  std::sort(down.begin(), down.end());
+  ASSERT_EQ(across.size(), rows.size());
+  ASSERT_EQ(down.size(), columns.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(across[k], rows[k], 1.5);
+  for (std::size_t k = 0; k < columns.size(); ++k) EXPECT_NEAR(down[k], columns[k], 1.5);
+
+  Recording<PdfToExcelConverterBase> excel;
+  excel.AddSourceFile(dir / "scan.pdf");
+  excel.SetOutputDirectory(dir / "xlsx");
+  excel.Convert();
+  ASSERT_EQ(excel.Status(), StatusCode::Success);
+  const tabletest::ReadSheet sheet = tabletest::ReadXlsx(dir / "xlsx/scan.xlsx").at(0);
+  std::pair<int, int> origin{-1, -1};
+  for (const auto& [at, cell] : sheet.cells)
+    if (cell.text == "Applicant") origin = at;
+  ASSERT_GE(origin.first, 0);
+  std::string grid;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const tabletest::ReadCell* cell = sheet.At(origin.first + r, origin.second + c);
+      grid += (cell == nullptr ? "" : cell->text) + (c == 0 ? "|" : "\n");
+    }
+  EXPECT_EQ(grid,
+            "Applicant|Northgate Harbour Trust\nAddress|12 Quay Street Saltmarsh Eastshire\n");
+}
+
 TEST_F(ScanTest, CancelDuringRecognitionLeavesNoOutput) {
   ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
   ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");

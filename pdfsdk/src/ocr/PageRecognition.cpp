@@ -9,6 +9,7 @@
 #include "image/ParallelWork.h"
 #include "model/FontNames.h"
 #include "ocr/Recognizer.h"
+#include "ocr/ScanRules.h"
 #include "pdfsdk/Log.h"
 
 namespace PdfSdk::Ocr {
@@ -162,6 +163,7 @@ class RecognitionWorker : public detail::ItemWorker {
     result.width = w;
     result.height = h;
     result.lines = std::move(recognition.lines);
+    result.rules = FindRules(image, recognition.pictures, result.lines);
     for (const Model::Rect& area : recognition.pictures) {
       Model::Image picture;
       if (CutPicture(ctx, pix.pix, image, area, picture))
@@ -193,6 +195,7 @@ void RecognizedPages::ApplyTo(Model::Page& page) const {
     return image.box.Width() * image.box.Height() >= kScanCover * pageArea;
   });
   for (const Model::Image& picture : recognized->pictures) page.images.push_back(picture);
+  page.rules.insert(page.rules.end(), recognized->rules.begin(), recognized->rules.end());
   page.fonts.push_back(Model::DescribeFont("", false, false, false, true));
   const auto font = static_cast<std::uint16_t>(page.fonts.size() - 1);
   page.lines = recognized->lines;

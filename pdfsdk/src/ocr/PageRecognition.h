@@ -21,6 +21,7 @@ struct RecognizedPage {
   float width = 0, height = 0;         // the page as it was rendered, points
   std::vector<Model::TextLine> lines;  // characters use font 0
   std::vector<Model::Image> pictures;  // picture areas cut from the page image
+  std::vector<Model::Rule> rules;      // rules seen in the page image
 };
 
 class RecognizedPages {
@@ -31,8 +32,8 @@ class RecognizedPages {
   void Add(int pageNumber, RecognizedPage page) { pages_[pageNumber] = std::move(page); }
 
   // A recognised page's text replaces the page's own, and the page image it
-  // was read from gives way to the pictures found on it. Other pages are
-  // left alone.
+  // was read from gives way to the pictures and rules found on it. Other
+  // pages are left alone.
   void ApplyTo(Model::Page& page) const;
 
  private:
