@@ -1730,4 +1730,71 @@ TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
               38.f, 2.f);
 }
 
+// Exact mode: a reader sets TeX and other embedded faces in faces of other
+// widths. Each line keeps the page's break and its characters are spaced so
+// the line ends where the source's did; its baseline stays where it stood.
+TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  // Every character of these faces is 5 pt wide at 10 pt.
+  const std::string tex = pdf.AddFont("CMR10", {}, 34);
+  const std::string other = pdf.AddFont("QzxPlain", {}, 34);
+  testsupport::PdfBuilder::Page& page = pdf.AddPage();
+  page.Text(tex.c_str(), 10, 72, 100, "iiii iiii iiii iiii");
+  page.Text(tex.c_str(), 10, 72, 112, "mmmm mmmm mmmm mm-");
+  page.Text(tex.c_str(), 10, 72, 124, "mm iiii.");
+  page.Text(other.c_str(), 10, 72, 200, "iiii iiii iiii iiii");
+  page.Text(other.c_str(), 10, 72, 212, "mmmm mmmm mmmm.");
+  pdf.Save(dir / "widths.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "widths.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx, 1));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  const auto body = Body(doc);
+  const int at = Find(body, "iiii iiii iiii iiiimmmm");
+  ASSERT_GE(at, 0);
+  const pugi::xml_node para = body[at].node;
+  // Lines as the reader gets them: text between breaks, with each
+  // character's spacing (twentieths of a point).
+  std::vector<std::string> lines(1);
+  std::vector<std::vector<int>> spacing(1);
+  for (pugi::xml_node r : para.children("w:r"))
+    for (pugi::xml_node n : r.children()) {
+      if (std::string(n.name()) == "w:br") {
+        lines.emplace_back();
+        spacing.emplace_back();
+      } else if (std::string(n.name()) == "w:t") {
+        lines.back() += n.text().get();
+        spacing.back().insert(spacing.back().end(), std::strlen(n.text().get()),
+                              r.child("w:rPr").child("w:spacing").attribute("w:val").as_int());
+      }
+    }
+  ASSERT_EQ(lines,
+            (std::vector<std::string>{"iiii iiii iiii iiii", "mmmm mmmm mmmm mm-", "mm iiii."}));
+  // Times widths (thousandths of an em) of the characters used.
+  const std::map<char, int> times = {{'i', 278}, {'m', 778}, {' ', 250}, {'-', 333}, {'.', 250}};
+  for (size_t l = 0; l < lines.size(); ++l) {
+    SCOPED_TRACE(lines[l]);
+    // The last character's own width ends the line, its spacing does not.
+    float end = 0;
+    for (size_t k = 0; k < lines[l].size(); ++k)
+      end += times.at(lines[l][k]) / 100.f + (k + 1 < lines[l].size() ? spacing[l][k] / 20.f : 0);
+    EXPECT_NEAR(end, 5.f * lines[l].size(), 0.1f);
+  }
+  const pugi::xml_node ppr = para.child("w:pPr");
+  EXPECT_STREQ(ppr.child("w:jc").attribute("w:val").value(), "left");
+  const float line = ppr.child("w:spacing").attribute("w:line").as_float() / 20.f;
+  EXPECT_NEAR(line, 12.f, 0.1f);
+  EXPECT_STREQ(ppr.child("w:spacing").attribute("w:lineRule").value(), "exact");
+  // Readers put the baseline of a line of exact height four fifths down it.
+  EXPECT_NEAR(ppr.child("w:framePr").attribute("w:y").as_float() / 20.f + 0.8f * line, 100.f, 0.2f);
+
+  // A face whose widths are not known keeps the reader's widths.
+  const int plain = Find(body, "iiii iiii iiii iiiimmmm mmmm mmmm.");
+  ASSERT_GE(plain, 0);
+  EXPECT_FALSE(body[plain].node.select_node(".//w:rPr/w:spacing"));
+  EXPECT_EQ(body[plain].node.select_nodes(".//w:br").size(), 1u);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "word/FontTable.h"
 #include "word/LinkTargets.h"
 #include "word/PackageParts.h"
+#include "word/SourceLines.h"
 #include "word/WriterCommon.h"
 #include "word/ZipPackage.h"
 
@@ -135,7 +136,8 @@ class DocxWriter final : public DocumentWriter {
   xml_node WriteParagraph(xml_node parent, const Paragraph& p, const ParaContext& ctx);
   void PlaceBookmarks(std::string& document, size_t bodyAt) const;
   void WriteRuns(xml_node para, const std::vector<Run>& runs);
-  void WriteRun(xml_node para, const TextStyle& style, const std::string& text);
+  // spacing: added after each character, twentieths of a point.
+  void WriteRun(xml_node para, const TextStyle& style, const std::string& text, int spacing = 0);
   static void WriteBorders(xml_node ppr, const ParagraphBorders& borders);
   void WriteTable(xml_node parent, const Table& t, bool breakBefore);
   void WriteFigure(xml_node parent, const Figure& f, const Model::Page& page, bool breakBefore);
@@ -405,8 +407,9 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   xml_node sp = Add(ppr, "w:spacing");
   sp.append_attribute("w:before") = ctx.frame ? 0 : Tw(p.spaceBefore);
   sp.append_attribute("w:after") = 0;
-  if (p.lineStep > 0) {
-    sp.append_attribute("w:line") = Tw(p.lineStep);
+  const float step = ctx.frame ? FrameLineHeight(p) : p.lineStep;
+  if (step > 0) {
+    sp.append_attribute("w:line") = Tw(step);
     // An empty paragraph (a rule's) is as high as its step, whatever its mark.
     sp.append_attribute("w:lineRule") = ctx.frame || p.runs.empty() ? "exact" : "atLeast";
   }
@@ -425,7 +428,10 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     // The first line never starts left of the text block.
     if (first < 0) ind.append_attribute("w:hanging") = Tw(std::min(-first, inset));
   }
-  Val(ppr, "w:jc", JcOf(p.align));
+  // A frame keeps the page's lines; once their widths are the source's,
+  // stretching them again would only move their words.
+  const SourceLineText lines = ctx.frame ? BySourceLines(p) : SourceLineText{};
+  Val(ppr, "w:jc", JcOf(lines.measured && p.align == Align::Justify ? Align::Left : p.align));
   if (p.list.kind != ListKind::None && ctx.frame) {
     // Frames keep the marker as text: numbering would renumber across frames.
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
@@ -438,7 +444,9 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     holder.append_attribute("w:anchor") = links_.Name(p.linkPage, p.linkY).c_str();
     holder.append_attribute("w:history") = 1;
   }
-  WriteRuns(holder, p.runs);
+  if (lines.pieces.empty()) WriteRuns(holder, p.runs);
+  for (const LinePiece& piece : lines.pieces)
+    WriteRun(holder, p.runs[piece.run].style, piece.text, piece.spacing);
   return para;
 }
 
@@ -495,7 +503,8 @@ void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs) {
   }
 }
 
-void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& rawText) {
+void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& rawText,
+                          int spacing) {
   const std::string text = CleanText(rawText);
   if (text.empty()) return;
   xml_node r = Add(para, "w:r");
@@ -513,6 +522,7 @@ void DocxWriter::WriteRun(xml_node para, const TextStyle& s, const std::string& 
   if (s.italic) Add(rpr, "w:i");
   if (s.strike) Add(rpr, "w:strike");
   if (s.color != 0) Val(rpr, "w:color", Hex(s.color).c_str());
+  if (spacing != 0) Val(rpr, "w:spacing", spacing);
   const int half = std::max(2, static_cast<int>(std::lround(s.size * 2)));
   Val(rpr, "w:sz", half);
   Val(rpr, "w:szCs", half);

@@ -242,9 +242,9 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     out += "\\tx" + std::to_string(Tw(std::max(0.f, stop.position - shift) + ctx.shift.left));
   }
   out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
-  if (p.lineStep > 0)
-    out +=
-        "\\sl" + std::to_string((framed || p.runs.empty() ? -1 : 1) * Tw(p.lineStep)) + "\\slmult0";
+  const float step = framed ? FrameLineHeight(p) : p.lineStep;
+  if (step > 0)
+    out += "\\sl" + std::to_string((framed || p.runs.empty() ? -1 : 1) * Tw(step)) + "\\slmult0";
   // An empty paragraph (a rule's) is as high as its step, whatever its mark.
   if (p.runs.empty()) out += "\\fs2";
   out += ' ';

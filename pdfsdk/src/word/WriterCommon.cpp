@@ -296,7 +296,16 @@ ParagraphBorders DrawnBorders(const Paragraph& p, const Rect* frame) {
   return out;
 }
 
+float FrameLineHeight(const Paragraph& p) {
+  if (p.lineStep > 0 || p.runs.empty()) return p.lineStep;
+  float size = 0;
+  for (const Run& r : p.runs) size = std::max(size, r.style.size);
+  return 1.2f * size;
+}
+
 float FrameTop(const Paragraph& p, const Rect& frame, const ParagraphBorders& drawn) {
+  if (!p.lines.empty() && !p.runs.empty() && !drawn.top.Present())
+    return p.lines.front().baseline - kExactAscent * FrameLineHeight(p);
   if (p.shading == kNoFill) return frame.y0;
   return p.box.y0 - (drawn.top.Present() ? drawn.top.width : 0.f);
 }

@@ -135,8 +135,17 @@ std::string FontFamilyName(const std::string& family);
 // of the box its frame reaches.
 Layout::ParagraphBorders DrawnBorders(const Layout::Paragraph& p, const Layout::Rect* frame);
 
-// Where the frame of p goes down the page: the block's top, or for shaded
-// text (whose frame has no border spaces) its text's top less the border.
+// Readers set a line of exact height with its baseline this far down it.
+constexpr float kExactAscent = 0.8f;
+
+// The exact height of each line of p in a frame: the source's baseline step,
+// or for a single line a little more than its largest text.
+float FrameLineHeight(const Layout::Paragraph& p);
+
+// Where the frame of p goes down the page: its first line's top, placed so
+// the baseline stands where the source's does; with a border drawn over it,
+// the block's top, or for shaded text (whose frame has no border spaces) its
+// text's top less the border.
 float FrameTop(const Layout::Paragraph& p, const Layout::Rect& frame,
                const Layout::ParagraphBorders& drawn);
 

@@ -1,0 +1,132 @@
+#include "word/SourceLines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/StandardWidths.h"
+
+namespace PdfSdk::Word {
+using namespace Layout;
+namespace {
+
+bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+size_t Characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += !Continuation(c) && c != '\n' ? 1 : 0;
+  return n;
+}
+
+std::string WithoutBreaks(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+  return text;
+}
+
+// The pieces of each source line, in order; empty when the lines do not
+// follow each other through the runs.
+std::vector<std::vector<LinePiece>> Split(const Paragraph& p) {
+  std::vector<std::vector<LinePiece>> out(p.lines.size());
+  for (size_t i = 0; i < p.lines.size(); ++i) {
+    const SourceLine& from = p.lines[i];
+    const bool last = i + 1 == p.lines.size();
+    const size_t toRun = last ? p.runs.size() - 1 : p.lines[i + 1].run;
+    const size_t toOffset = last ? p.runs.back().text.size() : p.lines[i + 1].offset;
+    if (toRun >= p.runs.size() || toRun < from.run || (toRun == from.run && toOffset < from.offset))
+      return {};
+    for (size_t r = from.run; r <= toRun; ++r) {
+      const std::string& text = p.runs[r].text;
+      const size_t a = r == from.run ? std::min(from.offset, text.size()) : 0;
+      const size_t b = r == toRun ? std::min(toOffset, text.size()) : text.size();
+      if (b > a) out[i].push_back({r, text.substr(a, b - a), 0});
+    }
+  }
+  return out;
+}
+
+// Twentieths of a point the line's characters need, added up, for the
+// reader's faces to end it where the source did; false when a face's widths
+// are not known or the line holds what spacing cannot mend (a tab, text set
+// far apart, raised or lowered text).
+bool Extra(const Paragraph& p, const SourceLine& line, const std::vector<LinePiece>& pieces,
+           long& extra, size_t& characters) {
+  if (!line.gaps.empty() || pieces.empty()) return false;
+  float width = 0;
+  characters = 0;
+  for (const LinePiece& piece : pieces) {
+    const TextStyle& s = p.runs[piece.run].style;
+    const std::string text = WithoutBreaks(piece.text);
+    if (s.valign != VerticalAlign::Baseline || text.find('\t') != std::string::npos) return false;
+    const float advance = Model::StandardAdvance(s.family, s.bold, s.italic, text);
+    if (advance < 0) return false;
+    width += advance * s.size;
+    characters += Characters(text);
+  }
+  if (characters < 2) return false;
+  const float each = (line.box.Width() - width) / static_cast<float>(characters - 1);
+  // More than this is no difference of faces: the line is not what its box says.
+  if (std::fabs(each) > 0.25f * p.runs[pieces.front().run].style.size) return false;
+  extra = std::lround((line.box.Width() - width) * 20);
+  return true;
+}
+
+// Spreads extra over the gaps after all but the last character: the first
+// characters take one twentieth more where it does not divide evenly.
+std::vector<LinePiece> Spread(std::vector<LinePiece> pieces, long extra, size_t characters) {
+  const long gaps = static_cast<long>(characters) - 1;
+  const long base = static_cast<long>(std::floor(static_cast<double>(extra) / gaps));
+  long more = extra - base * gaps;  // characters that take base + 1
+  std::vector<LinePiece> out;
+  for (LinePiece& piece : pieces) {
+    size_t cut = 0;  // bytes of the piece that take base + 1
+    while (more > 0 && cut < piece.text.size()) {
+      if (piece.text[cut] == '\n') break;
+      ++cut;
+      while (cut < piece.text.size() && Continuation(static_cast<unsigned char>(piece.text[cut])))
+        ++cut;
+      --more;
+    }
+    if (cut > 0) out.push_back({piece.run, piece.text.substr(0, cut), static_cast<int>(base + 1)});
+    if (cut < piece.text.size())
+      out.push_back({piece.run, piece.text.substr(cut), static_cast<int>(base)});
+  }
+  return out;
+}
+
+}  // namespace
+
+SourceLineText BySourceLines(const Paragraph& p) {
+  SourceLineText out;
+  if (p.lines.empty() || p.runs.empty()) return out;
+  for (const Run& r : p.runs)
+    if (r.field != RunField::None) return out;
+  std::vector<std::vector<LinePiece>> lines = Split(p);
+  if (lines.empty()) return out;
+  out.measured = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::vector<LinePiece>& pieces = lines[i];
+    const bool last = i + 1 == lines.size();
+    if (!last && !p.preformatted) {
+      // The blank joining took in for the line end goes; the split word's
+      // hyphen comes back.
+      if (!pieces.empty() && pieces.back().text.back() == ' ') pieces.back().text.pop_back();
+      if (!pieces.empty()) pieces.back().text += p.lines[i + 1].ending;
+      if (!pieces.empty() && pieces.back().text.empty()) pieces.pop_back();
+    }
+    long extra = 0;
+    size_t characters = 0;
+    // A list marker is written apart from the runs, at the marker's own place.
+    const bool marker = i == 0 && p.list.kind != ListKind::None;
+    if (!marker && Extra(p, p.lines[i], pieces, extra, characters))
+      pieces = Spread(std::move(pieces), extra, characters);
+    else
+      out.measured = false;
+    if (!last && !p.preformatted) {
+      if (pieces.empty()) pieces.push_back({std::min(p.lines[i].run, p.runs.size() - 1), {}, 0});
+      pieces.back().text += '\n';
+    }
+    for (LinePiece& piece : pieces) out.pieces.push_back(std::move(piece));
+  }
+  return out;
+}
+
+}  // namespace PdfSdk::Word

@@ -1,0 +1,31 @@
+#pragma once
+// A paragraph placed where the page has it (exact mode) keeps the page's line
+// breaks, and each line's characters are spaced so that the face a reader
+// sets it in ends the line where the source's face ended it: readers stand
+// in faces of other widths for the fonts a PDF embeds.
+#include <string>
+#include <vector>
+
+#include "layout/Layout.h"
+
+namespace PdfSdk::Word {
+
+struct LinePiece {
+  size_t run = 0;    // index into the paragraph's runs
+  std::string text;  // ends with '\n' where a line ends
+  int spacing = 0;   // added after each character, twentieths of a point
+};
+
+struct SourceLineText {
+  std::vector<LinePiece> pieces;
+  // Every line's spacing was known: the lines end where the source's did,
+  // with no stretching left for the reader to do.
+  bool measured = false;
+};
+
+// p's text line by line as the source set it (a list item's first line, whose
+// marker is written apart, keeps the reader's widths). No pieces when p has
+// no source lines or holds computed fields.
+SourceLineText BySourceLines(const Layout::Paragraph& p);
+
+}  // namespace PdfSdk::Word
