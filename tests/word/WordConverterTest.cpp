@@ -1745,6 +1745,15 @@ TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
   page.Text(tex.c_str(), 10, 72, 124, "mm iiii.");
   page.Text(other.c_str(), 10, 72, 200, "iiii iiii iiii iiii");
   page.Text(other.c_str(), 10, 72, 212, "mmmm mmmm mmmm.");
+  // A listing whose output stands half a line apart from its input.
+  page.Text(testsupport::kCourier, 10, 72, 300, "R> x <- 1:3");
+  page.Text(testsupport::kCourier, 10, 72, 312, "R> x");
+  page.Text(testsupport::kCourier, 10, 72, 330, "[1] 1 2 3");
+  page.Text(testsupport::kCourier, 10, 72, 342, "R> y");
+  // A list item: its marker hangs left of its lines.
+  page.Text(tex.c_str(), 10, 72, 400, "A.");
+  page.Text(tex.c_str(), 10, 90, 400, "iiii iiii iiii iiii");
+  page.Text(tex.c_str(), 10, 90, 412, "iiii iiii.");
   pdf.Save(dir / "widths.pdf");
 
   const auto parts = testsupport::ReadZip(
@@ -1795,6 +1804,32 @@ TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
   ASSERT_GE(plain, 0);
   EXPECT_FALSE(body[plain].node.select_node(".//w:rPr/w:spacing"));
   EXPECT_EQ(body[plain].node.select_nodes(".//w:br").size(), 1u);
+
+  // Each evenly stepped part of the listing is placed at its own first
+  // baseline, so the wider gap stays where the page has it.
+  for (const auto& [text, baseline] :
+       {std::pair<const char*, float>{"R> x <- 1:3R> x", 300.f}, {"[1] 1 2 3R> y", 330.f}}) {
+    SCOPED_TRACE(text);
+    const int part = Find(body, text);
+    ASSERT_GE(part, 0);
+    const pugi::xml_node partPr = body[part].node.child("w:pPr");
+    EXPECT_NEAR(partPr.child("w:framePr").attribute("w:y").as_float() / 20.f +
+                    0.8f * partPr.child("w:spacing").attribute("w:line").as_float() / 20.f,
+                baseline, 0.2f);
+  }
+
+  // The marker stands at its place, a tab takes the text to the hanging
+  // indent, and every line of the item starts there.
+  const int item = Find(body, "iiii iiii iiii iiiiiiii iiii.");
+  ASSERT_GE(item, 0);
+  const pugi::xml_node itemPr = body[item].node.child("w:pPr");
+  const float x = itemPr.child("w:framePr").attribute("w:x").as_float() / 20.f;
+  const float left = itemPr.child("w:ind").attribute("w:left").as_float() / 20.f;
+  const float hanging = itemPr.child("w:ind").attribute("w:hanging").as_float() / 20.f;
+  EXPECT_NEAR(x + left - hanging, 72.f, 0.5f);
+  EXPECT_NEAR(x + left, 90.f, 0.5f);
+  EXPECT_EQ(body[item].node.select_nodes(".//w:tab").size(), 1u);
+  EXPECT_TRUE(body[item].node.select_node(".//w:rPr/w:spacing"));
 }
 
 }  // namespace

@@ -288,7 +288,9 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
       if (b.kind == BlockKind::Paragraph) {
         ParaContext ctx;
         ctx.frame = b.box;
-        written_.emplace_back(WriteParagraph(parent, b.paragraph, ctx), b.box.y1);
+        const std::vector<Paragraph> parts = EvenStretches(b.paragraph);
+        written_.emplace_back(WriteParagraph(parent, parts.front(), ctx), b.box.y1);
+        for (size_t k = 1; k < parts.size(); ++k) WriteParagraph(parent, parts[k], ctx);
       } else if (b.kind == BlockKind::Table) {
         WriteTable(parent, b.table, false);
       } else {
@@ -435,7 +437,8 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   if (p.list.kind != ListKind::None && ctx.frame) {
     // Frames keep the marker as text: numbering would renumber across frames.
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
-    WriteRun(para, style, PortableMarker(p.list) + " ");
+    // A tab takes the text to the hanging indent, where the source has it.
+    WriteRun(para, style, PortableMarker(p.list) + (first < 0 ? "\t" : " "));
   }
   if (p.runs.empty()) Val(Add(ppr, "w:rPr"), "w:sz", 2);
   xml_node holder = para;

@@ -48,7 +48,7 @@ std::vector<std::vector<LinePiece>> Split(const Paragraph& p) {
 // are not known or the line holds what spacing cannot mend (a tab, text set
 // far apart, raised or lowered text).
 bool Extra(const Paragraph& p, const SourceLine& line, const std::vector<LinePiece>& pieces,
-           long& extra, size_t& characters) {
+           float lead, long& extra, size_t& characters) {
   if (!line.gaps.empty() || pieces.empty()) return false;
   float width = 0;
   characters = 0;
@@ -62,10 +62,11 @@ bool Extra(const Paragraph& p, const SourceLine& line, const std::vector<LinePie
     characters += Characters(text);
   }
   if (characters < 2) return false;
-  const float each = (line.box.Width() - width) / static_cast<float>(characters - 1);
+  const float source = line.box.Width() - lead;
+  const float each = (source - width) / static_cast<float>(characters - 1);
   // More than this is no difference of faces: the line is not what its box says.
   if (std::fabs(each) > 0.25f * p.runs[pieces.front().run].style.size) return false;
-  extra = std::lround((line.box.Width() - width) * 20);
+  extra = std::lround((source - width) * 20);
   return true;
 }
 
@@ -92,7 +93,75 @@ std::vector<LinePiece> Spread(std::vector<LinePiece> pieces, long extra, size_t 
   return out;
 }
 
+// Whether the step between lines a and b departs from the paragraph's.
+bool Uneven(const Paragraph& p, const SourceLine& a, const SourceLine& b) {
+  return std::fabs(b.baseline - a.baseline - p.lineStep) > std::max(1.f, 0.1f * p.lineStep);
+}
+
+// The part of p from line first up to (not including) line end.
+Paragraph Part(const Paragraph& p, size_t first, size_t end) {
+  Paragraph part = p;
+  const SourceLine& from = p.lines[first];
+  const bool last = end == p.lines.size();
+  const size_t toRun = last ? p.runs.size() : p.lines[end].run;
+  const size_t toOffset = last ? 0 : p.lines[end].offset;
+  part.runs.clear();
+  for (size_t r = from.run; r < p.runs.size() && r <= toRun; ++r) {
+    Run run = p.runs[r];
+    const size_t b = r == toRun ? std::min(toOffset, run.text.size()) : run.text.size();
+    const size_t a = r == from.run ? std::min(from.offset, b) : 0;
+    run.text = run.text.substr(a, b - a);
+    part.runs.push_back(std::move(run));
+  }
+  if (!last && !part.runs.empty()) {
+    // The line end joining took in goes back to what the page shows.
+    std::string& text = part.runs.back().text;
+    while (!text.empty() && (text.back() == '\n' || (text.back() == ' ' && !p.preformatted)))
+      text.pop_back();
+    if (!p.preformatted) text += p.lines[end].ending;
+  }
+  part.lines.assign(p.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    p.lines.begin() + static_cast<std::ptrdiff_t>(end));
+  for (SourceLine& line : part.lines) {
+    if (line.run == from.run) line.offset -= std::min(line.offset, from.offset);
+    for (LineGap& gap : line.gaps)
+      if (gap.run == from.run) gap.offset -= std::min(gap.offset, from.offset);
+    line.run -= from.run;
+    for (LineGap& gap : line.gaps) gap.run -= from.run;
+  }
+  part.lines.front().ending.clear();
+  part.box = Rect{};
+  for (const SourceLine& line : part.lines) part.box.Include(line.box);
+  if (first > 0) {
+    part.borders.top = {};
+    part.list = {};
+    part.firstLine = 0;
+    part.headingLevel = 0;
+  }
+  if (!last) part.borders.bottom = {};
+  return part;
+}
+
 }  // namespace
+
+std::vector<Paragraph> EvenStretches(const Paragraph& p) {
+  // A shaded box stays one: the gaps between parts would show unshaded.
+  if (p.lineStep <= 0 || p.lines.size() < 2 || p.runs.empty() || p.shading != kNoFill) return {p};
+  std::vector<size_t> starts = {0};
+  for (size_t i = 1; i < p.lines.size(); ++i) {
+    const SourceLine& a = p.lines[i - 1];
+    const SourceLine& b = p.lines[i];
+    // The lines must follow each other through the runs to be cut apart.
+    if (b.run < a.run || (b.run == a.run && b.offset < a.offset) || b.run >= p.runs.size())
+      return {p};
+    if (Uneven(p, a, b)) starts.push_back(i);
+  }
+  if (starts.size() == 1) return {p};
+  std::vector<Paragraph> parts;
+  for (size_t k = 0; k < starts.size(); ++k)
+    parts.push_back(Part(p, starts[k], k + 1 < starts.size() ? starts[k + 1] : p.lines.size()));
+  return parts;
+}
 
 SourceLineText BySourceLines(const Paragraph& p) {
   SourceLineText out;
@@ -114,9 +183,11 @@ SourceLineText BySourceLines(const Paragraph& p) {
     }
     long extra = 0;
     size_t characters = 0;
-    // A list marker is written apart from the runs, at the marker's own place.
+    // A list marker is written apart from the runs and its text starts at
+    // the hanging indent.
     const bool marker = i == 0 && p.list.kind != ListKind::None;
-    if (!marker && Extra(p, p.lines[i], pieces, extra, characters))
+    if ((!marker || p.firstLine < 0) &&
+        Extra(p, p.lines[i], pieces, marker ? -p.firstLine : 0.f, extra, characters))
       pieces = Spread(std::move(pieces), extra, characters);
     else
       out.measured = false;

@@ -23,9 +23,17 @@ struct SourceLineText {
   bool measured = false;
 };
 
-// p's text line by line as the source set it (a list item's first line, whose
-// marker is written apart, keeps the reader's widths). No pieces when p has
-// no source lines or holds computed fields.
+// p cut where the step from one baseline to the next is not the paragraph's
+// own (a listing's blank line, a wider gap between paragraphs read as one), so
+// each part can be placed at its own first baseline. The first part keeps the
+// top border, list marker and first-line indent; the last the bottom border.
+// Just p when its steps are even, and for shaded text, whose box would show
+// the gaps between the parts.
+std::vector<Layout::Paragraph> EvenStretches(const Layout::Paragraph& p);
+
+// p's text line by line as the source set it (a list item's first line is
+// measured from its hanging indent, where the text after the marker starts).
+// No pieces when p has no source lines or holds computed fields.
 SourceLineText BySourceLines(const Layout::Paragraph& p);
 
 }  // namespace PdfSdk::Word

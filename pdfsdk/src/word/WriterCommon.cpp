@@ -311,7 +311,7 @@ float FrameTop(const Paragraph& p, const Rect& frame, const ParagraphBorders& dr
 }
 
 float FirstLineIndent(const Paragraph& p, bool framed) {
-  return framed && p.lines.size() <= 1 ? 0.f : p.firstLine;
+  return framed && p.lines.size() <= 1 && p.firstLine > 0 ? 0.f : p.firstLine;
 }
 
 std::pair<float, float> FrameIndents(const Paragraph& p, const Rect& frame,
@@ -320,7 +320,8 @@ std::pair<float, float> FrameIndents(const Paragraph& p, const Rect& frame,
     const float used = side.Present() ? side.space + side.width : 0.f;
     return gap - used > 1.f ? gap - used : 0.f;
   };
-  float left = inset(p.box.x0 - frame.x0, drawn.left);
+  // The box starts at a hanging first line; the other lines stand further in.
+  float left = inset(p.box.x0 - frame.x0, drawn.left) - std::min(0.f, FirstLineIndent(p, true));
   float right = inset(frame.x1 - p.box.x1, drawn.right);
   // Text set to one side keeps to its side without the other indent.
   if (p.align == Align::Left) right = 0;

@@ -151,7 +151,7 @@ float FrameTop(const Layout::Paragraph& p, const Layout::Rect& frame,
 
 // The first line's indent as written: a frame places a paragraph of one
 // line by its left indent alone (its first-line shift only keeps it in place
-// against a wider region).
+// against a wider region), except for a hanging line (a list marker's).
 float FirstLineIndent(const Layout::Paragraph& p, bool framed);
 
 // Left and right indents of a paragraph written in a frame: the text stays
