@@ -452,8 +452,8 @@ TEST(PowerPointConverter, CodeListingKeepsItsLines) {
 
 // Text whose lines run to one right edge, with a line a little short of it
 // and more room after it (two paragraphs the page set without an indent):
-// each ends where the page ended it, justified, and the second stands as
-// far below.
+// each ends where the page ended it, its lines spaced to their width and set
+// from the left, and the second stands as far below.
 TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
   TestDir dir;
   testsupport::PdfBuilder pdf;
@@ -483,7 +483,7 @@ TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
   const std::string first = TextOf(paragraphs[0]);
   EXPECT_EQ(first.substr(first.size() - nearlyFull.size()), nearlyFull);
   for (pugi::xml_node para : paragraphs)
-    EXPECT_STREQ(para.child("a:pPr").attribute("algn").value(), "just") << TextOf(para);
+    EXPECT_STREQ(para.child("a:pPr").attribute("algn").value(), "l") << TextOf(para);
   // In one box the room is space before; in two, the second box stands lower.
   const double room =
       tops[1] == tops[0]
@@ -522,6 +522,39 @@ TEST(PowerPointConverter, FadedTextKeepsItsTransparency) {
     const pugi::xml_node colour = run.select_node("a:rPr/a:solidFill/a:srgbClr").node();
     EXPECT_STREQ(colour.attribute("val").value(), c.colour);
     EXPECT_EQ(colour.child("a:alpha").attribute("val").as_int(), c.alpha);
+  }
+}
+
+// Text in a face of other widths than the one it is drawn in on the slide
+// (a TeX font shown in the serif desktop face; every glyph of the test font
+// is half an em wide, "little title" in the serif face 0.308 em on average)
+// is spaced out so it takes the width it took; text already in a face of
+// those widths, and faces whose widths are unknown, keep their spacing.
+TEST(PowerPointConverter, CharacterSpacingKeepsTheSourceWidths) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string tex = pdf.AddFont("CMR10", {}, 34);
+  const std::string other = pdf.AddFont("QzxDisplay", {}, 32);
+  pdf.AddPage(720, 540)
+      .Text(tex.c_str(), 20, 72, 100, "little title")
+      .Text(testsupport::kHelvetica, 20, 72, 200, "Helvetica text")
+      .Text(testsupport::kCourier, 20, 72, 300, "Fixed pitch")
+      .Text(other.c_str(), 20, 72, 400, "Own face");
+  pdf.Save(dir / "spacing.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "spacing.pdf");
+
+  struct Case {
+    const char* text;
+    int spacing;  // hundredths of a point after each character
+  };
+  for (const Case& c : {Case{"little title", 384}, Case{"Helvetica text", 0},
+                        Case{"Fixed pitch", 0}, Case{"Own face", 0}}) {
+    SCOPED_TRACE(c.text);
+    const pugi::xml_node run =
+        slide.select_node(("//a:r[a:t='" + std::string(c.text) + "']").c_str()).node();
+    ASSERT_TRUE(run);
+    EXPECT_NEAR(run.child("a:rPr").attribute("spc").as_int(), c.spacing, 3);
   }
 }
 

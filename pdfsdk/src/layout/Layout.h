@@ -35,6 +35,13 @@ struct Run {
   TextStyle style;
   std::string text;  // UTF-8
   RunField field = RunField::None;
+  // The advance widths of the source's visible characters of the run added
+  // up (points) and how many they were; 0 for text the layout made. Their
+  // mean tells how wide the source's face sets this text.
+  float sourceAdvance = 0;
+  int sourceChars = 0;
+
+  void CountSource(char32_t code, float advance);
 };
 
 enum class TabAlign : std::uint8_t { Left, Center, Right };

@@ -52,7 +52,10 @@ bool TextBetween(const Group& g, const Line& l, const std::vector<const Line*>& 
 class TextBuilder {
  public:
   TextBuilder(Paragraph& p, const Model::Page& page) : p_(p), page_(page) {}
-  void Add(const LChar& c) { Add(StyleOf(c, page_), c.code); }
+  void Add(const LChar& c) {
+    Add(StyleOf(c, page_), c.code);
+    p_.runs.back().CountSource(c.code, c.box.Width());
+  }
   // Blanks and line ends take the style of the text before them, so they
   // add no runs of their own.
   void Blanks(int n, const LChar& like) {

@@ -104,6 +104,7 @@ struct Builder {
     }
     if (p.runs.empty() || !(p.runs.back().style == style)) p.runs.push_back({style, {}});
     AppendUtf8(p.runs.back().text, c.code);
+    p.runs.back().CountSource(c.code, c.box.Width());
   }
 
   // The characters of line from index `from` on, noting where the line set
@@ -455,6 +456,8 @@ void ContinueParagraph(Paragraph& p, const Paragraph& next) {
         run.field == RunField::None) {
       moved.emplace_back(p.runs.size() - 1, p.runs.back().text.size());
       p.runs.back().text += run.text;
+      p.runs.back().sourceAdvance += run.sourceAdvance;
+      p.runs.back().sourceChars += run.sourceChars;
     } else {
       moved.emplace_back(p.runs.size(), 0);
       p.runs.push_back(run);
@@ -475,6 +478,12 @@ void ContinueParagraph(Paragraph& p, const Paragraph& next) {
     p.lines.push_back(std::move(line));
   }
   p.openEnd = next.openEnd;
+}
+
+void Run::CountSource(char32_t code, float advance) {
+  if (IsSpace(code)) return;
+  sourceAdvance += advance;
+  ++sourceChars;
 }
 
 void SourceLine::ShiftRuns(size_t by) {

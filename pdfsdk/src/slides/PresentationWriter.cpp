@@ -154,7 +154,7 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
   int id = 2;
   for (const Layout::Block& b : layout.blocks)
     if (drawing != nullptr && b.kind == Layout::BlockKind::Table && AsFrame(b.table))
-      AddTable(tables, b.table, *drawing, at, id++);
+      AddTable(tables, b.table, *drawing, at, id++, &widths_);
   if (drawing != nullptr) {
     std::vector<Model::Rect> figures;
     for (const Layout::Block& b : layout.blocks)
@@ -225,7 +225,7 @@ int PresentationWriter::AddSlide(const Layout::PageLayout& layout, const Model::
   auto text = [&](const Layout::Paragraph& p) {
     const float opacity =
         drawing != nullptr && !p.lines.empty() ? drawing->TextOpacity(p.lines.front().box) : 1;
-    AddTextBoxes(tree, p, at, id, opacity);
+    AddTextBoxes(tree, p, at, id, {opacity, &widths_});
   };
   for (const Layout::Paragraph& p : layout.header) text(p);
   xml_node frame = tables.first_child();

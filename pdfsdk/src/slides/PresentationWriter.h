@@ -10,6 +10,7 @@
 
 #include "layout/Layout.h"
 #include "slides/DrawingMl.h"
+#include "slides/FaceWidths.h"
 #include "slides/PageDrawing.h"
 #include "word/ZipPackage.h"
 
@@ -51,6 +52,7 @@ class PresentationWriter {
   std::map<std::pair<std::size_t, std::size_t>, std::string> media_;
   bool png_ = false, jpeg_ = false;
   int storeError_ = 0;
+  FaceWidths widths_;
 };
 
 }  // namespace PdfSdk::Slides

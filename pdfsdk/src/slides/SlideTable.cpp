@@ -134,7 +134,8 @@ bool AsFrame(const Table& t) {
                      [](const Layout::Cell& c) { return c.borders != 0 || c.fill != 0xFFFFFFFF; });
 }
 
-void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placement& at, int id) {
+void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placement& at, int id,
+              FaceWidths* widths) {
   const int rows = t.Rows(), cols = t.Columns();
   if (rows < 1 || cols < 1) return;
   const Model::Rect box{t.xs.front(), t.ys.front(), t.xs.back(), t.ys.back()};
@@ -184,7 +185,7 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
       xml_node body = Add(tc, "a:txBody");
       xml_node tcpr;
       if (anchor) {
-        AddParagraphs(body, cell->paragraphs, at);
+        AddParagraphs(body, cell->paragraphs, at, {1, widths});
         float size = 0, step = 0;
         if (!cell->paragraphs.empty()) {
           size = cell->paragraphs.front().MainSize();

@@ -4,6 +4,7 @@
 // the drawing so they are not drawn twice.
 #include "layout/Layout.h"
 #include "slides/DrawingMl.h"
+#include "slides/FaceWidths.h"
 #include "slides/PageDrawing.h"
 
 namespace PdfSdk::Slides {
@@ -18,8 +19,8 @@ inline constexpr const char* kPlainTableStyle = "{2D5ABB26-0587-4C30-8999-92F81F
 bool AsFrame(const Layout::Table& table);
 
 // The cells' edges come from the table finder, their look (width, colour)
-// from the rules the page drew along them.
+// from the rules the page drew along them. widths: as for text boxes.
 void AddTable(xml_node tree, const Layout::Table& table, PageDrawing& drawing, const Placement& at,
-              int id);
+              int id, FaceWidths* widths = nullptr);
 
 }  // namespace PdfSdk::Slides

@@ -18,10 +18,13 @@ constexpr float kAscentShare = 0.8f;
 
 int Hundredths(float points) { return static_cast<int>(std::lround(points * 100)); }
 
-// opacity: how opaque the page drew the text (faded text shows what is behind).
-void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at, float opacity) {
+// spacing: points added after each character (page space).
+void RunProperties(xml_node rpr, const TextStyle& s, const Placement& at, float opacity,
+                   float spacing = 0) {
   rpr.append_attribute("lang") = "en-US";
   rpr.append_attribute("sz") = std::clamp(Hundredths(at.Len(s.size)), 100, 400000);
+  if (Hundredths(at.Len(spacing)) != 0)
+    rpr.append_attribute("spc") = std::clamp(Hundredths(at.Len(spacing)), -400000, 400000);
   rpr.append_attribute("b") = s.bold ? 1 : 0;
   rpr.append_attribute("i") = s.italic ? 1 : 0;
   if (s.underline) rpr.append_attribute("u") = "sng";
@@ -42,7 +45,39 @@ struct Piece {
   Kind kind = Text;
   const TextStyle* style = nullptr;
   std::string text;
+  float spacing = 0;     // points after each character
+  std::size_t line = 0;  // the source line it stands in
 };
+
+const FaceWidths::Measure Measured(FaceWidths& widths, const TextStyle& s,
+                                   const std::string& text) {
+  return widths.Measured(Word::FontFamilyName(s.family), s.bold, s.italic, text);
+}
+
+// Points to add after each character of run so that its text, set in the
+// face a presentation program draws for its family, takes the width it took
+// on the page: the mean advance of the source's characters against that
+// face's. 0 where the face's widths are unknown. Raised and lowered text
+// is left alone (programs shrink it by their own measure).
+float SpacingOf(const Layout::Run& run, FaceWidths* widths) {
+  const TextStyle& s = run.style;
+  if (widths == nullptr || run.sourceChars == 0 || s.valign != Layout::VerticalAlign::Baseline)
+    return 0;
+  const FaceWidths::Measure face = Measured(*widths, s, run.text);
+  if (!face.known || face.visibleChars == 0) return 0;
+  const float source = run.sourceAdvance / static_cast<float>(run.sourceChars);
+  const float mean = face.visible / static_cast<float>(face.visibleChars);
+  // Far from the face's widths the source is another face (narrow, or
+  // letter-spaced): follow it only so far, glyphs must not run together.
+  return std::clamp(source - mean * s.size, -0.08f * s.size, 0.25f * s.size);
+}
+
+std::vector<float> Spacings(const Paragraph& p, FaceWidths* widths) {
+  std::vector<float> spacing;
+  spacing.reserve(p.runs.size());
+  for (const Layout::Run& run : p.runs) spacing.push_back(SpacingOf(run, widths));
+  return spacing;
+}
 
 // The end of what a line holds, before the break: the blank the join put
 // there goes, a split word's hyphen comes back.
@@ -58,6 +93,7 @@ struct Cut {
   std::size_t run = 0, offset = 0;
   Piece::Kind kind = Piece::Break;
   std::string ending;
+  std::size_t line = 0;  // the source line it begins or stands in
 };
 
 // A blank between fixed-pitch text and other text is set in the other font:
@@ -78,19 +114,80 @@ void BlanksOutOfMonospace(std::vector<Piece>& pieces) {
   }
 }
 
+// Spacing that lets a line of the source come out wider than it stood
+// makes a presentation program break it where the page did not: each line
+// is brought back within its source width (less a little for rounding).
+// Lines before line `fill` are set to fill that width: the lines of
+// justified text, which programs do not all justify well once spaced.
+// Lines held by tab stops, and listings, keep their spacing. Returns false
+// when the widths of some text are unknown.
+bool FitLines(std::vector<Piece>& pieces, const Paragraph& p, FaceWidths& widths,
+              std::size_t fill) {
+  if (p.preformatted) return true;
+  bool known = true;
+  for (std::size_t begin = 0; begin < pieces.size();) {
+    std::size_t end = begin;
+    while (end < pieces.size() && pieces[end].line == pieces[begin].line) ++end;
+    float natural = 0, plain = 0;  // with and without the spacing
+    int chars = 0;
+    bool tabs = false, ownTabs = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      const Piece& piece = pieces[i];
+      tabs = tabs || piece.kind == Piece::Tab;
+      if (piece.kind != Piece::Text) continue;
+      ownTabs = ownTabs || piece.text.find('\t') != std::string::npos;
+      const FaceWidths::Measure m = Measured(widths, *piece.style, piece.text);
+      const int n = m.visibleChars + m.blankChars;
+      known = known && m.known;
+      plain += (m.visible + m.blanks) * piece.style->size;
+      natural += (m.visible + m.blanks) * piece.style->size + static_cast<float>(n) * piece.spacing;
+      chars += n;
+    }
+    // Text with tabs of its own (contents entries, header parts) moves to
+    // stops the layout chose: spaced, it could run past them.
+    if (ownTabs)
+      for (std::size_t i = begin; i < end; ++i) pieces[i].spacing = 0;
+    const std::size_t line = pieces[begin].line;
+    const Model::Rect& box = p.lines[line].box;
+    // A list's first line begins with its marker, which is set apart.
+    const float start = line == 0 && p.list.kind != Layout::ListKind::None
+                            ? box.x0 + (p.indentLeft - p.list.markerX)
+                            : box.x0;
+    const float width = box.x1 - start;
+    // Other lines give back what the spacing added beyond their width; a
+    // face wider than the source's is not squeezed (nothing is lost there).
+    const float target = line < fill ? width - std::max(0.5f, 0.005f * width)
+                                     : std::max(width - std::max(0.5f, 0.005f * width), plain);
+    if (known && !tabs && !ownTabs && chars > 0 && (natural > target + 0.01f || line < fill)) {
+      const float more = (target - natural) / static_cast<float>(chars);
+      for (std::size_t i = begin; i < end; ++i) {
+        // A line the page stretched far (few words, wide blanks) is not
+        // filled by spacing its letters apart: it ends a little short.
+        const float size = pieces[i].style->size;
+        pieces[i].spacing = std::clamp(pieces[i].spacing + std::min(more, 0.05f * size),
+                                       -0.1f * size, 0.25f * size);
+      }
+    }
+    begin = end;
+  }
+  return known;
+}
+
 // Pieces of p from line `first` up to line `last` (exclusive): a break where
 // each line in between begins, a tab before text the page set apart when
 // `tabs` (the blanks before it go).
-std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t last, bool tabs) {
+// spacing: of each run.
+std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t last, bool tabs,
+                            const std::vector<float>& spacing) {
   std::vector<Cut> cuts;
   for (std::size_t i = first; i < last; ++i) {
     const SourceLine& line = p.lines[i];
     // A listing's text holds its line ends (blank lines included).
     if (i > first && !p.preformatted)
-      cuts.push_back({line.run, line.offset, Piece::Break, line.ending});
+      cuts.push_back({line.run, line.offset, Piece::Break, line.ending, i});
     if (tabs)
       for (const Layout::LineGap& gap : line.gaps)
-        cuts.push_back({gap.run, gap.offset, Piece::Tab, {}});
+        cuts.push_back({gap.run, gap.offset, Piece::Tab, {}, i});
   }
   const std::size_t runs = p.runs.size();
   auto startOf = [&](std::size_t line) {
@@ -98,7 +195,8 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
     return std::pair<std::size_t, std::size_t>(p.lines[line].run, p.lines[line].offset);
   };
   std::vector<Piece> pieces;
-  auto add = [&](Piece::Kind kind, const TextStyle& style, std::string text) {
+  std::size_t lineNow = first;
+  auto add = [&](Piece::Kind kind, const TextStyle& style, std::string text, float apart = 0) {
     if (kind == Piece::Tab) {
       // The blanks before the tab go, across runs.
       while (!pieces.empty() && pieces.back().kind == Piece::Text) {
@@ -109,13 +207,14 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
       }
     }
     if (kind != Piece::Text) {
-      pieces.push_back({kind, &style, std::move(text)});
+      pieces.push_back({kind, &style, std::move(text), apart, lineNow});
       return;
     }
     for (std::size_t from = 0; from <= text.size();) {
       const std::size_t end = std::min(text.find('\n', from), text.size());
-      if (end > from) pieces.push_back({Piece::Text, &style, text.substr(from, end - from)});
-      if (end < text.size()) pieces.push_back({Piece::Break, &style, {}});
+      if (end > from)
+        pieces.push_back({Piece::Text, &style, text.substr(from, end - from), apart, lineNow});
+      if (end < text.size()) pieces.push_back({Piece::Break, &style, {}, 0, lineNow});
       from = end + 1;
     }
   };
@@ -125,6 +224,7 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
   for (; run < runs && std::make_pair(run, offset) < stop; ++run, offset = 0) {
     const std::string& text = p.runs[run].text;
     const TextStyle& style = p.runs[run].style;
+    const float apart = run < spacing.size() ? spacing[run] : 0;
     const std::size_t end = run == stop.first ? std::min(stop.second, text.size()) : text.size();
     for (; next < cuts.size() &&
            (cuts[next].run < run || (cuts[next].run == run && cuts[next].offset <= end));
@@ -134,15 +234,16 @@ std::vector<Piece> PiecesOf(const Paragraph& p, std::size_t first, std::size_t l
           c.run < run ? offset : std::max(offset, std::min(c.offset, text.size()));
       std::string piece = text.substr(offset, cut - offset);
       if (c.kind == Piece::Break) {
-        add(Piece::Text, style, LineEnd(std::move(piece), c.ending));
+        add(Piece::Text, style, LineEnd(std::move(piece), c.ending), apart);
         add(Piece::Break, style, {});
+        lineNow = c.line;
       } else {
-        add(Piece::Text, style, std::move(piece));
-        add(Piece::Tab, style, "\t");
+        add(Piece::Text, style, std::move(piece), apart);
+        add(Piece::Tab, style, "\t", apart);
       }
       offset = cut;
     }
-    add(Piece::Text, style, text.substr(offset, end - offset));
+    add(Piece::Text, style, text.substr(offset, end - offset), apart);
   }
   // Breaks at run ends that no run followed (lines emptied by the join).
   static const TextStyle kPlain;
@@ -166,13 +267,14 @@ void AddPieces(xml_node para, const std::vector<Piece>& pieces, const Placement&
       continue;
     }
     std::string text = piece.text;
-    for (; i < pieces.size() && pieces[i].kind != Piece::Break && *pieces[i].style == *piece.style;
+    for (; i < pieces.size() && pieces[i].kind != Piece::Break &&
+           *pieces[i].style == *piece.style && pieces[i].spacing == piece.spacing;
          ++i)
       text += pieces[i].text;
     text = Word::CleanText(text);
     if (text.empty()) continue;
     xml_node r = Add(para, "a:r");
-    RunProperties(Add(r, "a:rPr"), *piece.style, at, opacity);
+    RunProperties(Add(r, "a:rPr"), *piece.style, at, opacity, piece.spacing);
     Add(r, "a:t").text().set(text.c_str());
   }
 }
@@ -337,6 +439,20 @@ std::vector<Block> Blocks(const Paragraph& p, std::size_t first, std::size_t las
   return blocks;
 }
 
+// Pieces of block b spaced to the source's widths where they are known. A
+// justified block then fills its lines by that spacing and is set from the
+// left: one program loses text of justified lines that carry spacing.
+// Where widths are unknown, a justified block keeps no spacing at all.
+Block Spaced(std::vector<Piece>& pieces, const Paragraph& p, Block b, FaceWidths* widths) {
+  const bool justified = b.align == Layout::Align::Justify;
+  if (widths != nullptr && FitLines(pieces, p, *widths, justified ? b.last - 1 : 0)) {
+    if (justified) b.align = Layout::Align::Left;
+  } else if (justified) {
+    for (Piece& piece : pieces) piece.spacing = 0;
+  }
+  return b;
+}
+
 void EndParagraph(xml_node para, const Paragraph& p, const Placement& at, float opacity) {
   RunProperties(Add(para, "a:endParaRPr"), p.runs.empty() ? TextStyle{} : p.runs.back().style, at,
                 opacity);
@@ -357,8 +473,9 @@ void BodyProperties(xml_node body, bool wrap) {
 float BaselineDrop(float size, float step) { return std::max(kAscentShare * step, 0.75f * size); }
 
 void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& nextId,
-                  float opacity) {
+                  const TextLook& look) {
   if (p.runs.empty() || p.lines.empty()) return;
+  const std::vector<float> spacing = Spacings(p, look.widths);
   const float step = StepOf(p);
   const float size = std::max(1.f, p.MainSize());
   for (const auto& [first, last] : Parts(p)) {
@@ -386,10 +503,12 @@ void AddTextBoxes(xml_node tree, const Paragraph& p, const Placement& at, int& n
     for (const Block& b : blocks) {
       xml_node para = Add(body, "a:p");
       const bool tabs = KeepsGaps(p, b.first, b.last);
-      ParagraphProperties(para, p, b, box.x0, b.first == 0,
+      std::vector<Piece> pieces = PiecesOf(p, b.first, b.last, tabs, spacing);
+      const Block set = Spaced(pieces, p, b, look.widths);
+      ParagraphProperties(para, p, set, box.x0, b.first == 0,
                           tabs ? TabStops(p, b.first, b.last, box.x0) : std::vector<float>{}, at);
-      AddPieces(para, PiecesOf(p, b.first, b.last, tabs), at, opacity);
-      EndParagraph(para, p, at, opacity);
+      AddPieces(para, pieces, at, look.opacity);
+      EndParagraph(para, p, at, look.opacity);
     }
   }
 }
@@ -400,7 +519,8 @@ float FirstBaseline(const std::vector<Paragraph>& paragraphs) {
   return 0;
 }
 
-void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, const Placement& at) {
+void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, const Placement& at,
+                   const TextLook& look) {
   BodyProperties(body, true);
   float left = 1e9f;
   for (const Paragraph& p : paragraphs)
@@ -414,10 +534,12 @@ void AddParagraphs(xml_node body, const std::vector<Paragraph>& paragraphs, cons
     xml_node para = Add(body, "a:p");
     const std::size_t lines = p.lines.size();
     const bool tabs = KeepsGaps(p, 0, lines);
-    ParagraphProperties(para, p, {0, lines, p.align, std::max(0.f, before)}, left, true,
+    std::vector<Piece> pieces = PiecesOf(p, 0, lines, tabs, Spacings(p, look.widths));
+    const Block set = Spaced(pieces, p, {0, lines, p.align, std::max(0.f, before)}, look.widths);
+    ParagraphProperties(para, p, set, left, true,
                         tabs ? TabStops(p, 0, lines, left) : std::vector<float>{}, at);
-    AddPieces(para, PiecesOf(p, 0, lines, tabs), at, 1);
-    EndParagraph(para, p, at, 1);
+    AddPieces(para, pieces, at, look.opacity);
+    EndParagraph(para, p, at, look.opacity);
     previous = &p;
   }
   if (!body.child("a:p")) Add(body, "a:p");  // a text body needs a paragraph
