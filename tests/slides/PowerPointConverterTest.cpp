@@ -492,17 +492,26 @@ TEST(PowerPointConverter, JustifiedTextKeepsItsShortLinesAndParagraphRoom) {
   EXPECT_NEAR(room, 4.0, 0.6);
 }
 
-// Text the page paints at constant opacity over a coloured band keeps its
-// colour and its transparency; text painted opaque has none.
+// Text the page paints at constant opacity over a coloured band, or in a
+// ruled table, keeps its colour and its transparency; text painted opaque
+// has none.
 TEST(PowerPointConverter, FadedTextKeepsItsTransparency) {
   TestDir dir;
   testsupport::PdfBuilder pdf;
   const std::string faded = pdf.AddOpacity(0.4);
-  pdf.AddPage(720, 540)
-      .Operators("0.1 0.3 0.6 rg 0 380 720 160 re f 0 g")
+  auto& page = pdf.AddPage(720, 540);
+  page.Operators("0.1 0.3 0.6 rg 0 380 720 160 re f 0 g")
       .Text(testsupport::kHelveticaBold, 28, 72, 100, "Opaque title")
       .Operators("q /" + faded + " gs 1 1 1 rg")
       .Text(testsupport::kHelvetica, 20, 72, 450, "A faded caption")
+      .Operators("Q");
+  for (double y : {180.0, 210.0, 240.0}) page.Line(72, y, 372, y, 1);
+  for (double x : {72.0, 222.0, 372.0}) page.Line(x, 180, x, 240, 1);
+  page.Text(testsupport::kHelvetica, 12, 80, 200, "Region")
+      .Text(testsupport::kHelvetica, 12, 230, 200, "Sales")
+      .Text(testsupport::kHelvetica, 12, 80, 230, "North")
+      .Operators("q /" + faded + " gs 0 0 1 rg")
+      .Text(testsupport::kHelvetica, 12, 230, 230, "Pending")
       .Operators("Q");
   pdf.Save(dir / "faded.pdf");
 
@@ -513,8 +522,9 @@ TEST(PowerPointConverter, FadedTextKeepsItsTransparency) {
     const char* colour;
     int alpha;  // thousandths of a percent, 0 for none
   };
-  for (const Case& c :
-       {Case{"Opaque title", "000000", 0}, Case{"A faded caption", "FFFFFF", 40000}}) {
+  ASSERT_TRUE(slide.select_node("//a:tbl"));
+  for (const Case& c : {Case{"Opaque title", "000000", 0}, Case{"A faded caption", "FFFFFF", 40000},
+                        Case{"North", "000000", 0}, Case{"Pending", "0000FF", 40000}}) {
     SCOPED_TRACE(c.text);
     pugi::xml_node run =
         slide.select_node(("//a:r[a:t='" + std::string(c.text) + "']").c_str()).node();

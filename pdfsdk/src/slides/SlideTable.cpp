@@ -185,7 +185,11 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
       xml_node body = Add(tc, "a:txBody");
       xml_node tcpr;
       if (anchor) {
-        AddParagraphs(body, cell->paragraphs, at, {1, widths});
+        // Faded cell text keeps its transparency, as text boxes do.
+        const float opacity = cell->paragraphs.empty() || cell->paragraphs.front().lines.empty()
+                                  ? 1.f
+                                  : drawing.TextOpacity(cell->paragraphs.front().lines.front().box);
+        AddParagraphs(body, cell->paragraphs, at, {opacity, widths});
         float size = 0, step = 0;
         if (!cell->paragraphs.empty()) {
           size = cell->paragraphs.front().MainSize();
