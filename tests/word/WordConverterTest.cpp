@@ -1410,9 +1410,18 @@ TEST(DrawnFigures, AnIconBesideANoteFloatsBesideItsText) {
   EXPECT_STREQ(anchor.child("wp:positionV").attribute("relativeFrom").value(), "paragraph");
   EXPECT_TRUE(anchor.child("wp:wrapNone"));
   EXPECT_NEAR(anchor.child("wp:positionH").child("wp:posOffset").text().as_double() / 12700, 80, 3);
-  // Down from the title's top (its baseline at 146 less the ascent) to the icon's.
-  EXPECT_NEAR(anchor.child("wp:positionV").child("wp:posOffset").text().as_double() / 12700, 3, 2);
-  EXPECT_TRUE(body[title].node.child("w:pPr").child("w:pBdr").child("w:top")) << "the rule";
+  // Down from the title's top, as readers measure it: above its space before
+  // and its top border (the rule), to the icon's top, 3 points below the
+  // title's text (its baseline at 146 less the ascent).
+  const pugi::xml_node props = body[title].node.child("w:pPr");
+  const pugi::xml_node rule = props.child("w:pBdr").child("w:top");
+  ASSERT_TRUE(rule) << "the rule is the title's border";
+  const double above = props.child("w:spacing").attribute("w:before").as_double() / 20 +
+                       rule.attribute("w:space").as_double() +
+                       rule.attribute("w:sz").as_double() / 8;
+  EXPECT_GT(above, 4);
+  EXPECT_NEAR(anchor.child("wp:positionV").child("wp:posOffset").text().as_double() / 12700,
+              3 + above, 2);
   EXPECT_EQ(body[title - 1].text, "Read the note before you change the settings.");
   // The tall icon stays in the flow, in a paragraph of its own before its text.
   EXPECT_TRUE(body[tip - 1].node.select_node(".//wp:inline"));

@@ -724,9 +724,8 @@ void DocxWriter::FloatBeside(xml_node para, const Paragraph& p, const Figure& f,
   const Model::Image& image = page.images[f.image];
   const std::string rid = StoreImage(image);
   if (rid.empty()) return;
-  // Readers measure from the top of the paragraph's first line; the page's
-  // text keeps its place across, so the picture keeps its own.
-  const Placement at{Placement::Paragraph, image.box.x0, image.box.y0 - p.box.y0, false};
+  // The page's text keeps its place across, so the picture keeps its own.
+  const Placement at{Placement::Paragraph, image.box.x0, FloatTop(p, image.box), false};
   WriteDrawing(para.insert_child_after("w:r", para.child("w:pPr")), rid, image.box.Width(),
                image.box.Height(), at);
 }

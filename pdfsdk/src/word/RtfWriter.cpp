@@ -248,7 +248,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   // An empty paragraph (a rule's) is as high as its step, whatever its mark.
   if (p.runs.empty()) out += "\\fs2";
   out += ' ';
-  for (const Model::Image* image : ctx.beside) AppendShape(out, *image, image->box.y0 - p.box.y0);
+  for (const Model::Image* image : ctx.beside) AppendShape(out, *image, FloatTop(p, image->box));
   if (p.list.kind != ListKind::None) {
     TextStyle style = p.runs.empty() ? TextStyle{} : p.runs.front().style;
     style.valign = VerticalAlign::Baseline;

@@ -84,6 +84,12 @@ std::vector<int> FloatsBeside(const PageLayout& layout) {
   return into;
 }
 
+float FloatTop(const Paragraph& p, const Rect& picture) {
+  const BorderLine& top = DrawnBorders(p, nullptr).top;
+  const float above = p.spaceBefore + (top.Present() ? top.space + top.width : 0.f);
+  return picture.y0 - p.box.y0 + above;
+}
+
 bool PageShift::Near(const PageShift& o) const {
   return std::fabs(left - o.left) <= 2 && std::fabs(right - o.right) <= 2;
 }

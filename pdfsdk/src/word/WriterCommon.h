@@ -103,6 +103,11 @@ void FitInto(float& w, float& h, float maxW, float maxH);
 // below it, so it takes no room of its own and covers nothing.
 std::vector<int> FloatsBeside(const Layout::PageLayout& layout);
 
+// How far down from the top of p a picture floating beside it starts.
+// Readers measure from the paragraph's top: above its space before and its
+// top border.
+float FloatTop(const Layout::Paragraph& p, const Layout::Rect& picture);
+
 // A list marker any font shows: bullets that symbol fonts draw from their
 // private code points ("\xEF\x82\xB7") become the characters they look like.
 std::string PortableMarker(const Layout::ListInfo& info);
