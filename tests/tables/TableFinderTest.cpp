@@ -78,6 +78,14 @@ TEST(TableFinder, EveryStyleGivesTheSameCells) {
          for (float x : {125.f, 172.f, 218.f}) m.Rule(x, kTop, x, bottom - 1);
        },
        false},
+      {"a box with a rule between the names and the numbers only",
+       [&](PageMaker& m) {
+         m.Rule(x0, kTop, x1, kTop);
+         m.Rule(x0, head, x1, head);
+         m.Rule(x0, bottom, x1, bottom);
+         for (float x : {x0, 125.f, x1}) m.Rule(x, kTop, x, bottom);
+       },
+       false},
       {"a full grid",
        [&](PageMaker& m) {
          for (size_t r = 0; r <= kTable.size(); ++r) {
@@ -274,6 +282,31 @@ TEST(TableFinder, AHeadingOverOneRowOfNumbersKeepsItsColumns) {
   EXPECT_EQ(Cells(found.tables[0]),
             (Grid{{"Term", "Estimate", "Std. Error", "t value", "Pr(>|t|)"},
                   {"(Intercept)", "-6.3808", "1.5841", "-4.028", "0.4817"}}));
+}
+
+TEST(TableFinder, AHeadingOverItsOwnColumnSpansNoBlankBesideIt) {
+  // A table of a statistics package: the heading over the row names is
+  // blank, the next heading stands right-aligned over its narrow column of
+  // counts, close to the bound with the blank, as narrow as the counts or
+  // wider and reaching into the gap before them.
+  for (const char* head : {"Df", "Count"}) {
+    SCOPED_TRACE(head);
+    const Grid want = {{"", head, "Sum Sq", "Mean Sq"},
+                       {"sex", "1", "75.37", "75.37"},
+                       {"ethnicty", "3", "2572.15", "857.38"},
+                       {"Residuals", "93", "18682.87", "200.89"}};
+    const float right[] = {0, 150, 210, 262};
+    PageMaker m;
+    for (size_t r = 0; r < want.size(); ++r)
+      for (size_t c = 0; c < want[r].size(); ++c)
+        if (!want[r][c].empty())
+          m.Text(c == 0 ? 72 : right[c], Baseline(r), want[r][c],
+                 c == 0 ? Anchor::Left : Anchor::Right);
+    for (const float y : {kTop, Baseline(0) + 4, Bottom(want)}) m.Rule(66, y, 268, y);
+    const Layout::TableFinding found = m.Find();
+    ASSERT_EQ(found.tables.size(), 1u);
+    EXPECT_EQ(Cells(found.tables[0]), want);
+  }
 }
 
 TEST(TableFinder, TextThatIsNoTableStaysText) {

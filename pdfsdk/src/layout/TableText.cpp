@@ -98,6 +98,19 @@ std::vector<Channel> FreeChannels(const std::vector<const TextRow*>& rows, float
   return out;
 }
 
+// The parts of ch that none of row's words cover, left to right.
+std::vector<Channel> Uncovered(const TextRow& row, const Channel& ch) {
+  std::vector<Channel> out;
+  float at = ch.a;
+  for (const Word& w : row.words) {
+    if (w.box.x1 <= at || w.box.x0 >= ch.b) continue;
+    if (w.box.x0 > at + kBin) out.push_back({at, w.box.x0});
+    at = std::max(at, w.box.x1);
+  }
+  if (ch.b > at + kBin) out.push_back({at, ch.b});
+  return out;
+}
+
 // True when the gaps that rows leave at a channel look like a column gap:
 // wide, or varying from row to row as aligned cells of different widths do
 // (a word space is narrow and the same on every row). Word spaces that
@@ -241,12 +254,11 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
   const float em = std::max(1.f, Median(sizes));
   const int allowance = static_cast<int>(body.size() / 8);
   for (const Channel& ch : FreeChannels(body, x0, x1, allowance)) {
+    // A gap a rule runs down is that rule's column bound already.
+    if (std::any_of(fixed.begin(), fixed.end(),
+                    [&](float f) { return f > ch.a - 2 && f < ch.b + 2; }))
+      continue;
     if (!SeparatesColumns(body, ch, em, allowance)) continue;
-    // Headings are often wider than their column's values and stand inside
-    // the gap: a heading word wholly inside it belongs to the column on its
-    // right (left-aligned or centred over it), so the bound goes left of it.
-    // The heading row next to the values decides; rows above it group
-    // columns and span them.
     // A row the allowance lets through (a long line, a wide value) keeps
     // its words whole: the bound stays in the part every row leaves free.
     Channel place = ch;
@@ -255,9 +267,13 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
       place = *std::max_element(clear.begin(), clear.end(), [](const Channel& a, const Channel& b) {
         return a.b - a.a < b.b - b.a;
       });
-    const std::vector<Channel> free = headings.empty()
-                                          ? std::vector<Channel>{}
-                                          : FreeChannels({headings.back()}, place.a, place.b, 0);
+    // Headings are often wider than their column's values and stand inside
+    // the gap: a heading word wholly inside it belongs to the column on its
+    // right (left-aligned or centred over it), so the bound goes left of it.
+    // The heading row next to the values decides; rows above it group
+    // columns and span them.
+    const std::vector<Channel> free =
+        headings.empty() ? std::vector<Channel>{} : Uncovered(*headings.back(), place);
     if (!free.empty()) place = free.front();
     const float at = (place.a + place.b) / 2;
     bool near = false;

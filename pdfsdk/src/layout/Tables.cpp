@@ -160,6 +160,26 @@ bool LooksLikeMarker(const TextRow& row, const RowCell& cell) {
   return ParseListMarker(text + " x", info) == text.size() + 1;
 }
 
+// True when a heading from x0 to x1 keeps to an edge most body values of its
+// column share (its right end over right-aligned numbers, its left end, or
+// its middle): the heading of that column alone, whatever blank stands
+// beside it.
+bool KeepsToColumn(const std::vector<TextRow>& rows, size_t heads, const std::vector<float>& xs,
+                   int col, float x0, float x1) {
+  int values = 0, lefts = 0, rights = 0, middles = 0;
+  for (size_t r = heads; r < rows.size(); ++r)
+    for (const RowCell& cell : CellsOfRow(rows[r], xs)) {
+      if (cell.col != col || cell.span != 1) continue;
+      const float a = rows[r].words[cell.first].box.x0, z = rows[r].words[cell.last].box.x1;
+      const float tol = std::max(1.5f, 0.15f * rows[r].size);
+      ++values;
+      lefts += std::fabs(a - x0) <= tol;
+      rights += std::fabs(z - x1) <= tol;
+      middles += std::fabs((a + z) / 2 - (x0 + x1) / 2) <= tol;
+    }
+  return values >= 2 && std::max({lefts, rights, middles}) * 2 >= values;
+}
+
 // Rows of text laid into a grid of columns xs; row bounds at the breaks that
 // separate them, else half way between.
 Built TextGrid(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
@@ -219,7 +239,9 @@ Built TextGrid(const std::vector<TextRow>& rows, const std::vector<RowGroup>& gr
       for (const auto& [row, cell] : cells) {
         if (cell.span != 1) continue;
         const int c = cell.col;
-        const float cx = (row->words[cell.first].box.x0 + row->words[cell.last].box.x1) / 2;
+        const float x0 = row->words[cell.first].box.x0, x1 = row->words[cell.last].box.x1;
+        if (KeepsToColumn(rows, heads, xs, c, x0, x1)) continue;
+        const float cx = (x0 + x1) / 2;
         if (c + 1 < cols && !filled[c + 1] &&
             std::fabs(cx - xs[c + 1]) < 0.2f * (xs[c + 2] - xs[c]))
           joinRight[c] = true;
@@ -503,38 +525,45 @@ class Finder {
     if (!gx.empty() && f.box.x0 < gx.front() - kTol) gx.insert(gx.begin(), f.box.x0);
     if (!gx.empty() && f.box.x1 > gx.back() + kTol) gx.push_back(f.box.x1);
     if (gx.size() < 2 || gy.size() < 2) return;
-    // Without inner vertical rules the columns come from the text.
-    const std::vector<float> xs = gx.size() > 2 ? gx : FindColumns(rows, gx.front(), gx.back(), {});
+    // Without inner vertical rules the columns come from the text, and so
+    // do those the rules leave out (rules between some columns only).
+    const std::vector<float> xs =
+        FindColumns(rows, gx.front(), gx.back(), gx.size() > 2 ? gx : std::vector<float>{});
     const std::vector<float> breaks = InnerRules(f.hs, gy.front(), gy.back());
-    const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, {});
+    std::vector<RowGroup> groups;
     TextStats stats;
     Built b;
-    if (gx.size() > 2 && (static_cast<int>(groups.size()) <= static_cast<int>(gy.size()) - 1 ||
-                          RuledRows(rows, gy))) {
-      // Every row has its rules: the grid as drawn, merges and all.
-      b = RuledGrid(f, gx, gy);
-    } else {
-      bool table = false;
-      if (xs.size() > 2) {
-        b = TextGrid(rows, groups, xs, gy.front(), gy.back(), breaks, &f, stats);
-        table = Accept(stats, Source::Frame);
+    auto build = [&](const std::vector<float>& cols) {
+      groups = GroupRows(rows, cols, breaks, {});
+      if (cols == gx && gx.size() > 2 &&
+          (static_cast<int>(groups.size()) <= static_cast<int>(gy.size()) - 1 ||
+           RuledRows(rows, gy))) {
+        // Every row has its rules: the grid as drawn, merges and all.
+        b = RuledGrid(f, gx, gy);
+        return true;
       }
-      // A box holding text that shows no columns is still a framed table:
-      // one column, its rows where rules part them.
-      if (!table) {
-        std::vector<RowGroup> parts{{0, 0}};
-        for (size_t r = 1; r < rows.size(); ++r) {
-          bool broken = false;
-          for (float y : breaks)
-            broken = broken || (y > rows[r - 1].baseline && y < rows[r].box.y0 + 1);
-          if (broken)
-            parts.push_back({r, r});
-          else
-            parts.back().last = r;
-        }
-        const std::vector<float> one{gx.front(), gx.back()};
-        b = TextGrid(rows, parts, one, gy.front(), gy.back(), breaks, &f, stats);
+      if (cols.size() <= 2) return false;
+      stats = {};
+      b = TextGrid(rows, groups, cols, gy.front(), gy.back(), breaks, &f, stats);
+      return Accept(stats, Source::Frame);
+    };
+    bool table = build(xs);
+    if (!table && xs != gx) table = build(gx);
+    // A box holding text that shows no columns is still a framed table: one
+    // column, its rows where rules part them.
+    if (!table) {
+      std::vector<RowGroup> parts{{0, 0}};
+      for (size_t r = 1; r < rows.size(); ++r) {
+        bool broken = false;
+        for (float y : breaks)
+          broken = broken || (y > rows[r - 1].baseline && y < rows[r].box.y0 + 1);
+        if (broken)
+          parts.push_back({r, r});
+        else
+          parts.back().last = r;
       }
+      const std::vector<float> one{gx.front(), gx.back()};
+      b = TextGrid(rows, parts, one, gy.front(), gy.back(), breaks, &f, stats);
     }
     b.grid.headingRows = HeadingRows(b, rows, groups, &f);
     Take(b, &f);
