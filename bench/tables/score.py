@@ -6,7 +6,8 @@ usage: score.py KEY.json OUTPUT.docx|OUTPUT.xlsx [--show]
 A key cell is right when the output has a cell with the same text (blanks
 folded) at the same place of an output row matched to the key row, with the
 same column span. Rows are matched in order (a table's rows against the
-output's rows, the best alignment); one column offset per table is allowed.
+output's rows, the best alignment); one column offset per table is allowed;
+an output row an earlier key table matched is not matched again.
 In an XLSX a key number must be a number of that value (percentages as
 fractions), and key text must be text; in a DOCX the text decides.
 
@@ -118,17 +119,20 @@ def row_score(krow, orow, offset, xlsx):
     return sum(cell_right(cell, by_col.get(col + offset), xlsx) for col, cell in krow)
 
 
-def align(krows, orows, offset, xlsx):
-    """Best monotonic matching of key rows to output rows; (right cells, matched output rows)."""
+def align(krows, orows, offset, xlsx, used=frozenset()):
+    """Best monotonic matching of key rows to output rows that no earlier key
+    table took; (right cells, matched output rows)."""
     n, m = len(krows), len(orows)
+    scores = [[0 if j in used else row_score(krows[i], orows[j][1], offset, xlsx)
+               for j in range(m)] for i in range(n)]
     best = [[0] * (m + 1) for _ in range(n + 1)]
     for i in range(n - 1, -1, -1):
         for j in range(m - 1, -1, -1):
-            s = row_score(krows[i], orows[j][1], offset, xlsx)
+            s = scores[i][j]
             best[i][j] = max(best[i + 1][j], best[i][j + 1], s + best[i + 1][j + 1] if s else 0)
     matched, i, j = [], 0, 0
     while i < n and j < m:
-        s = row_score(krows[i], orows[j][1], offset, xlsx)
+        s = scores[i][j]
         if s and best[i][j] == s + best[i + 1][j + 1]:
             matched.append((i, j))
             i, j = i + 1, j + 1
@@ -147,7 +151,7 @@ def score(key, output, show=False):
     for t, table in enumerate(key["tables"]):
         krows = key_rows(table)
         total += sum(len(r) for r in krows)
-        got, matched = max((align(krows, orows, off, xlsx) + (off,) for off in range(4)),
+        got, matched = max((align(krows, orows, off, xlsx, used) + (off,) for off in range(4)),
                            key=lambda x: x[0])[:2]
         right += got
         used.update(j for _, j in matched)
