@@ -309,6 +309,29 @@ TEST(TableFinder, AHeadingOverItsOwnColumnSpansNoBlankBesideIt) {
   }
 }
 
+TEST(TableFinder, AWordRunningPastItsColumnsRuleStaysWhole) {
+  // A package name wider than its ruled column runs on over the rule; the
+  // next column's text starts right after it, or is drawn over its end.
+  const float rule = 72 + PageMaker::Width("unattended-upgr");
+  for (const float gap : {2.f, -8.f}) {
+    SCOPED_TRACE(gap);
+    PageMaker m;
+    const float second = 72 + PageMaker::Width("unattended-upgrades") + gap;
+    m.Text(72, 112, "package");
+    m.Text(rule + 6, 112, "popcon");
+    m.Text(72, 126, "unattended-upgrades");
+    m.Text(second, 126, "V:182");
+    m.Text(72, 140, "apt");
+    m.Text(rule + 6, 140, "V:893");
+    for (const float y : {100.f, 116.f, 130.f, 144.f}) m.Rule(66, y, 300, y);
+    for (const float x : {66.f, rule, 300.f}) m.Rule(x, 100, x, 144);
+    const Layout::TableFinding found = m.Find();
+    ASSERT_EQ(found.tables.size(), 1u);
+    EXPECT_EQ(Cells(found.tables[0]),
+              (Grid{{"package", "popcon"}, {"unattended-upgrades", "V:182"}, {"apt", "V:893"}}));
+  }
+}
+
 TEST(TableFinder, TextThatIsNoTableStaysText) {
   struct Case {
     const char* name;

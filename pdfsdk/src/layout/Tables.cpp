@@ -55,6 +55,35 @@ void SortLines(std::vector<Line>& lines) {
   }
 }
 
+// The column of each character of a line: a word goes whole to the column
+// that holds most of it, so one that runs on past its column's rule (a long
+// name in a narrow column) stays in its cell. A word ends at a space, a gap
+// or a step back (the next column's text drawn over the overrun).
+std::vector<int> WordColumns(const Line& line, const std::vector<float>& xs) {
+  std::vector<int> cols(line.chars.size(), -1);
+  for (size_t i = 0; i < line.chars.size();) {
+    const LChar& first = line.chars[i];
+    if (IsSpace(first.code)) {
+      cols[i] = Slot(xs, first.box.CenterX());
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < line.chars.size()) {
+      const LChar& prev = line.chars[j - 1];
+      const LChar& next = line.chars[j];
+      const float gap = next.box.x0 - prev.box.x1;
+      if (IsSpace(next.code) || gap < -0.5f || gap > 0.1f * std::max(prev.size, next.size)) break;
+      ++j;
+    }
+    const int col = Slot(xs, (first.box.x0 + line.chars[j - 1].box.x1) / 2);
+    std::fill(cols.begin() + static_cast<std::ptrdiff_t>(i),
+              cols.begin() + static_cast<std::ptrdiff_t>(j), col);
+    i = j;
+  }
+  return cols;
+}
+
 // Hands the characters of lines that fall inside the grid to its cells; what
 // stays outside remains a line of the page.
 void Distribute(const Model::Page& page, Built& built, std::vector<Line>& lines) {
@@ -71,8 +100,10 @@ void Distribute(const Model::Page& page, Built& built, std::vector<Line>& lines)
     std::map<int, Line> parts;  // cell -> its piece of this line
     Line outside;
     const int row = Slot(grid.ys, cy);
-    for (const LChar& c : line.chars) {
-      const int col = Slot(grid.xs, c.box.CenterX());
+    const std::vector<int> columns = WordColumns(line, grid.xs);
+    for (size_t i = 0; i < line.chars.size(); ++i) {
+      const LChar& c = line.chars[i];
+      const int col = columns[i];
       if (col < 0 || row < 0) {
         outside.chars.push_back(c);
         continue;
