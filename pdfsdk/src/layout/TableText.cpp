@@ -111,6 +111,25 @@ std::vector<Channel> Uncovered(const TextRow& row, const Channel& ch) {
   return out;
 }
 
+// True when most rows set words on both sides of ch between the rules
+// (fixed, sorted) that enclose it.
+bool PartsRuledColumn(const std::vector<const TextRow*>& rows, const Channel& ch,
+                      const std::vector<float>& fixed) {
+  const auto hi = std::upper_bound(fixed.begin(), fixed.end(), ch.b);
+  if (hi == fixed.begin() || hi == fixed.end()) return true;
+  const float lo = *(hi - 1), right = *hi;
+  int both = 0;
+  for (const TextRow* row : rows) {
+    bool before = false, after = false;
+    for (const Word& w : row->words) {
+      before = before || (w.box.x0 >= lo && w.box.x1 <= ch.a + kBin);
+      after = after || (w.box.x0 >= ch.b - kBin && w.box.x1 <= right);
+    }
+    both += before && after;
+  }
+  return both * 2 > static_cast<int>(rows.size());
+}
+
 // True when the gaps that rows leave at a channel look like a column gap:
 // wide, or varying from row to row as aligned cells of different widths do
 // (a word space is narrow and the same on every row). Word spaces that
@@ -259,6 +278,10 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
                     [&](float f) { return f > ch.a - 2 && f < ch.b + 2; }))
       continue;
     if (!SeparatesColumns(body, ch, em, allowance)) continue;
+    // Inside a ruled column a text bound parts values on both sides of it
+    // between the same rules, in most rows: a heading that stands clear of
+    // its values (centred over numbers set right) parts nothing.
+    if (!fixed.empty() && !PartsRuledColumn(body, ch, fixed)) continue;
     // A row the allowance lets through (a long line, a wide value) keeps
     // its words whole: the bound stays in the part every row leaves free.
     Channel place = ch;
