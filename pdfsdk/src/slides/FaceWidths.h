@@ -2,20 +2,12 @@
 // How wide text comes out in the three desktop families whose widths every
 // presentation program shares (Times New Roman, Arial, Courier New and their
 // metric twins): the engine's standard PDF faces carry the same widths.
-#include <array>
 #include <string>
-
-#include "Context.h"
 
 namespace PdfSdk::Slides {
 
 class FaceWidths {
  public:
-  FaceWidths() = default;
-  ~FaceWidths();
-  FaceWidths(const FaceWidths&) = delete;
-  FaceWidths& operator=(const FaceWidths&) = delete;
-
   // What utf8 takes set in family, in ems: its visible characters and its
   // blanks apart. known is false when the family's widths are unknown or a
   // character has no glyph there.
@@ -25,14 +17,6 @@ class FaceWidths {
     int visibleChars = 0, blankChars = 0;
   };
   Measure Measured(const std::string& family, bool bold, bool italic, const std::string& utf8);
-
- private:
-  static constexpr int kFaces = 12;  // three families, four styles each
-  fz_font* Face(int index);
-
-  fz_context* ctx_ = nullptr;
-  std::array<fz_font*, kFaces> faces_{};
-  std::array<bool, kFaces> tried_{};
 };
 
 }  // namespace PdfSdk::Slides
