@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/Median.h"
 #include "layout/Paragraphs.h"
 
 namespace PdfSdk::Layout {
@@ -10,12 +11,6 @@ namespace {
 
 // Monospaced lines larger than body text by more than this are headings.
 constexpr float kMaxSizeRatio = 1.15f;
-
-float Median(std::vector<float> v, float fallback) {
-  if (v.empty()) return fallback;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
 
 struct Group {
   std::vector<const Line*> lines;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "layout/Leaders.h"
+#include "layout/Median.h"
 
 namespace PdfSdk::Layout {
 namespace {
@@ -37,12 +38,6 @@ size_t Back(const std::string& text, size_t end) {
 bool IsLower(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= 0xDF && c <= 0xFF); }
 bool IsLetter(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0x24F);
-}
-
-float Median(std::vector<float> v, float fallback) {
-  if (v.empty()) return fallback;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
 }
 
 // Joins text with what follows (starting with first): a hyphen that split a

@@ -1,4 +1,5 @@
 #include "layout/TableText.h"
+#include "layout/Median.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,12 +176,6 @@ bool Numeric(const TextRow& row, const RowCell& cell) {
 }
 
 }  // namespace
-
-float Median(std::vector<float> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
 
 bool LooksNumeric(const std::string& text) {
   int digits = 0;

@@ -70,7 +70,4 @@ std::vector<RowCell> CellsOfRow(const TextRow& row, const std::vector<float>& xs
 
 bool LooksNumeric(const std::string& text);
 
-// The middle value (the upper one of an even count); 0 for none.
-float Median(std::vector<float> v);
-
 }  // namespace PdfSdk::Layout

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "layout/Median.h"
 #include "layout/Paragraphs.h"
 #include "layout/TableRules.h"
 #include "layout/TableText.h"
