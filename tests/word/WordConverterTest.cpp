@@ -540,6 +540,105 @@ TEST(Fonts, FamiliesFromTheProgramWithTheirClassInEveryFormat) {
     EXPECT_NE(page1.find(family), std::string::npos) << family;
 }
 
+// A Type 3 font whose glyphs are named by number only, as TeX's bitmap
+// fonts come: every code is a box, as wide as widthOf says.
+struct BitmapFont {
+  const char* label;
+  std::string codes;
+  int (*widthOf)(int code);
+};
+
+std::string BitmapFontsPdf(const std::vector<BitmapFont>& fonts, const std::string& content) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", ""};
+  std::string resources;
+  for (const BitmapFont& font : fonts) {
+    std::string procs, names, widths;
+    for (int code = 0; code < 256; ++code) {
+      const bool used = font.codes.find(static_cast<char>(code)) != std::string::npos;
+      widths += std::to_string(used ? font.widthOf(code) : 0) + " ";
+      if (!used) continue;
+      const std::string glyph = std::to_string(font.widthOf(code)) + " 0 0 0 " +
+                                std::to_string(font.widthOf(code) - 40) + " 600 d1 20 0 " +
+                                std::to_string(font.widthOf(code) - 40) + " 600 re f";
+      objects.push_back("<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph +
+                        "\nendstream");
+      const std::string name = "/a" + std::to_string(code);
+      procs += name + " " + std::to_string(objects.size()) + " 0 R ";
+      names += std::to_string(code) + " " + name + " ";
+    }
+    objects.push_back("<< /Type /Font /Subtype /Type3 /Name /" + std::string(font.label) +
+                      " /FontBBox [0 0 1000 600] /FontMatrix [0.001 0 0 0.001 0 0]"
+                      " /CharProcs << " +
+                      procs +
+                      ">> /Encoding << /Type /Encoding"
+                      " /Differences [" +
+                      names +
+                      "] >> /FirstChar 0 /LastChar 255"
+                      " /Widths [" +
+                      widths + "] /Resources << >> >>");
+    resources += "/" + std::string(font.label) + " " + std::to_string(objects.size()) + " 0 R ";
+  }
+  objects[2] =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+      " /Resources << /Font << " +
+      resources + ">> >> >>";
+  objects[3] =
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  return testsupport::AssemblePdf("%PDF-1.4\n", objects);
+}
+
+// TeX documents set in bitmap fonts keep their ligatures, quotes, dashes and
+// list bullets, and their faces' kind, though the PDF gives no text for them.
+TEST(Fonts, BitmapFontsNamedByNumberGiveTheirText) {
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; ++c) letters += c;
+  auto proportional = [](int code) { return 380 + code % 5 * 60; };
+  auto fixed = [](int) { return 525; };
+  const std::vector<BitmapFont> fonts = {
+      {"F29", letters + "\x10\x11\x15\x1B\x1C\x1D\x2E", proportional},  // T1 layout
+      {"F30", letters + "\x0B\x0C\x0D\x22\x5C\x7B\x2E", proportional},  // Computer Modern layout
+      {"F33", letters + "()", fixed},                                   // typewriter
+      {"F56", "\x88", proportional},                                    // text companion bullet
+      {"F57", "\x0F", proportional}};                                   // math symbol bullet
+  // Words are placed apart, as TeX does, with no space glyph.
+  const std::string content =
+      "BT /F29 10 Tf 72 700 Td [(de\\034nition) -400 (of) -400 (\\020e\\033ort\\021) -400 "
+      "(\\025) -400 (\\035ow.)] TJ ET "
+      "BT /F30 10 Tf 72 680 Td [(\\014ne) -400 (\\134quotes\\042) -400 (\\173) -400 "
+      "(o\\013ers.)] TJ ET "
+      "BT /F33 10 Tf 72 660 Td (print\\(x\\)) Tj ET "
+      "BT /F56 10 Tf 72 630 Td (\\210) Tj ET "
+      "BT /F29 10 Tf 90 630 Td [(the) -400 (first) -400 (item) -400 (runs) -400 (on)] TJ ET "
+      "BT /F29 10 Tf 90 618 Td [(over) -400 (a) -400 (second) -400 (line.)] TJ ET "
+      "BT /F57 10 Tf 72 600 Td (\\017) Tj ET "
+      "BT /F29 10 Tf 90 600 Td [(the) -400 (second) -400 (item.)] TJ ET";
+  TempDir dir;
+  std::ofstream(dir / "bitmap.pdf", std::ios::binary) << BitmapFontsPdf(fonts, content);
+
+  pugi::xml_document doc;
+  doc.load_string(DocumentXml(dir / "bitmap.pdf", dir.path()).c_str());
+  const auto body = Body(doc);
+  const int t1 = Find(body, "definition of \u201Ceffort\u201D \u2013 flow.");
+  const int ot1 = Find(body, "fine \u201Cquotes\u201D \u2013 offers.");
+  const int code = Find(body, "print(x)");
+  const int first = Find(body, "the first item runs on over a second line.");
+  const int second = Find(body, "the second item.");
+  ASSERT_GE(t1, 0);
+  ASSERT_GE(ot1, 0);
+  ASSERT_GE(code, 0);
+  ASSERT_GE(first, 0) << "the item's lines are one paragraph";
+  ASSERT_GE(second, 0);
+  EXPECT_GT(body[first].numId, 0);
+  EXPECT_GT(body[second].numId, 0);
+  auto familyOf = [&](int item) {
+    return std::string(
+        body[item].node.select_node(".//w:rFonts").node().attribute("w:ascii").value());
+  };
+  EXPECT_EQ(familyOf(t1), "Times New Roman");
+  EXPECT_EQ(familyOf(code), "Courier New");
+}
+
 // Running headers: the pieces of one baseline in one paragraph with tab
 // stops, the page number a field in the source's style, sections where the
 // numbering starts again.

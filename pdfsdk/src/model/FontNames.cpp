@@ -271,6 +271,20 @@ bool UsableFamily(const std::string& family, const std::string& name) {
            family.find_first_of("-,") != std::string::npos);
 }
 
+// The desktop family that stands for a class, for fonts without a name.
+const char* ClassFamily(FontClass fontClass) {
+  switch (fontClass) {
+    case FontClass::Sans:
+      return "Arial";
+    case FontClass::Monospace:
+      return "Courier New";
+    case FontClass::Symbol:
+      return "Symbol";
+    default:
+      return "Times New Roman";
+  }
+}
+
 }  // namespace
 
 const char* ClassPanose(FontClass fontClass) {
@@ -296,14 +310,14 @@ Font DescribeFont(const FontFacts& facts) {
   if (known == nullptr) known = FindKnown(Key(name));
   if (known == nullptr) known = FindKnown(Key(facts.programFamily));
   const bool ownFamily = known == nullptr && UsableFamily(facts.programFamily, name);
+  f.fontClass = known != nullptr ? known->fontClass
+                                 : ClassOfName(facts, Key(name) + " " + Key(facts.programFamily));
   if (known != nullptr)
     f.family = known->family;
   else if (ownFamily)
     f.family = facts.programFamily;
   else
-    f.family = base.empty() ? "Times New Roman" : base;
-  f.fontClass = known != nullptr ? known->fontClass
-                                 : ClassOfName(facts, Key(name) + " " + Key(facts.programFamily));
+    f.family = base.empty() ? ClassFamily(f.fontClass) : base;
   // The program's PANOSE describes its own family only.
   f.panose = ownFamily && facts.panose.size() == 20 ? facts.panose : ClassPanose(f.fontClass);
 

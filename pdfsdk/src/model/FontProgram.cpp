@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/BitmapFontText.h"
+
 namespace PdfSdk::Model {
 namespace {
 
@@ -43,6 +45,14 @@ FontFacts ReadFontFacts(fz_context* ctx, fz_font* font) {
   facts.italic = fz_font_is_italic(ctx, font) != 0;
   facts.monospace = fz_font_is_monospaced(ctx, font) != 0;
   facts.serif = fz_font_is_serif(ctx, font) != 0;
+  if (font->t3procs != nullptr && LabelOnly(facts.name)) {
+    // A bitmap font known by a label only: TeX's, nearly always, whose text
+    // faces are serif.
+    facts.name.clear();
+    facts.monospace = BitmapFontText(font).fixedPitch();
+    facts.serif = !facts.monospace;
+    return facts;
+  }
   const fz_font_flags_t* flags = fz_font_flags(font);
   auto* face = static_cast<FT_Face>(fz_font_ft_face(ctx, font));
   if (face == nullptr || flags == nullptr || flags->ft_substitute) return facts;

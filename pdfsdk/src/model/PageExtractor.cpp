@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "model/BitmapFontText.h"
 #include "model/FontProgram.h"
 #include "model/GraphicsDevice.h"
 
@@ -125,14 +126,17 @@ bool EncodeImage(fz_context* ctx, const PlacedImage& placed, bool pngOnly, Image
 Rect ToRect(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 void CollectText(fz_context* ctx, const fz_stext_page* text, bool uprightOnly, Page& page) {
-  std::unordered_map<fz_font*, std::uint16_t> fontIndex;
-  auto fontOf = [&](fz_font* font) -> std::uint16_t {
-    auto it = fontIndex.find(font);
-    if (it != fontIndex.end()) return it->second;
+  struct Known {
+    std::uint16_t index;
+    BitmapFontText bitmap;
+  };
+  std::unordered_map<fz_font*, Known> fonts;
+  auto fontOf = [&](fz_font* font) -> const Known& {
+    auto it = fonts.find(font);
+    if (it != fonts.end()) return it->second;
     page.fonts.push_back(DescribeFont(ReadFontFacts(ctx, font)));
     const auto index = static_cast<std::uint16_t>(page.fonts.size() - 1);
-    fontIndex.emplace(font, index);
-    return index;
+    return fonts.emplace(font, Known{index, BitmapFontText(font)}).first->second;
   };
   for (const fz_stext_block* b = text->first_block; b; b = b->next) {
     if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
@@ -140,15 +144,30 @@ void CollectText(fz_context* ctx, const fz_stext_page* text, bool uprightOnly, P
       if (uprightOnly && l->wmode == 0 && !Upright(l->dir.x, l->dir.y)) continue;
       TextLine line;
       for (const fz_stext_char* c = l->first_char; c; c = c->next) {
+        const Known& font = fontOf(c->font);
         Char ch;
         ch.code = static_cast<char32_t>(c->c);
         ch.box = ToRect(fz_rect_from_quad(c->quad));
         ch.baseline = c->origin.y;
         ch.size = c->size;
-        ch.font = fontOf(c->font);
+        ch.font = font.index;
         ch.color = static_cast<std::uint32_t>(c->color) & 0xFFFFFF;
         line.box.Include(ch.box);
-        line.chars.push_back(ch);
+        const std::u32string decoded = font.bitmap.Decode(ch.code);
+        if (decoded.empty()) {
+          line.chars.push_back(ch);
+          continue;
+        }
+        // A ligature's glyph shares its width among its letters, as MuPDF
+        // does for fonts that name their ligatures.
+        const Rect whole = ch.box;
+        const float step = whole.Width() / static_cast<float>(decoded.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+          ch.code = decoded[i];
+          ch.box.x0 = whole.x0 + step * static_cast<float>(i);
+          ch.box.x1 = i + 1 == decoded.size() ? whole.x1 : ch.box.x0 + step;
+          line.chars.push_back(ch);
+        }
       }
       if (!line.chars.empty()) page.lines.push_back(std::move(line));
     }
