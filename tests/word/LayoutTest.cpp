@@ -233,6 +233,11 @@ TEST(FontNames, FamiliesClassesAndStyles) {
       {"TeXGyrePagella-Bold", "TeX Gyre Pagella", false, "Palatino Linotype", FontClass::Serif,
        true, false, false},
       {"ZapfDingbats", "", false, "Wingdings", FontClass::Symbol, false, false, false},
+      {"BeraSansMono-Bold", "", false, "Courier New", FontClass::Monospace, true, false, true},
+      {"TeXPalladioL-SC", "", false, "Palatino Linotype", FontClass::Serif, false, false, false},
+      {"Inconsolata-zi4r", "", false, "Courier New", FontClass::Monospace, false, false, true},
+      // No name at all: the desktop family of the class the flags give.
+      {"", "", true, "Courier New", FontClass::Monospace, false, false, true},
       // A fixed-pitch flag makes an unknown family monospaced, not a CJK one.
       {"QzxCode", "Qzx Code", true, "Qzx Code", FontClass::Monospace, false, false, true},
       {"SimSun", "", true, "SimSun", FontClass::Serif, false, false, true},

@@ -107,6 +107,12 @@ const Known kKnown[] = {
     {"cmutypewriter", "Courier New", kMono},
     {"cmuconcrete", "Times New Roman", kSerif},
     {"cmubright", "Arial", kSans},
+    {"texpalladio", "Palatino Linotype", kSerif},
+    {"berasansmono", "Courier New", kMono},
+    {"beramono", "Courier New", kMono},
+    {"berasans", "Arial", kSans},
+    {"beraserif", "Times New Roman", kSerif},
+    {"inconsolata", "Courier New", kMono},
     // Desktop families whose PostScript names drop the blanks.
     {"arialnarrow", "Arial Narrow", kSans},
     {"arialblack", "Arial Black", kSans},
