@@ -1614,6 +1614,53 @@ TEST(Listings, MonospacedLinesKeepTheirBreaksAndLeadingBlanksInEveryFormat) {
   EXPECT_EQ(text, joined);
 }
 
+// Code in a frame drawn as separate rules, set letter-spaced (its pitch
+// wider than the glyphs' advance), as typeset listings often are.
+TEST(Listings, AFramedLetterSpacedListingIsOneBorderedListingNotATable) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 11, 72, 100, "The script below draws the data.");
+  // The frame: the top in three pieces, the sides one piece per line.
+  p.Line(70, 120, 74, 120).Line(74, 120, 300, 120).Line(300, 120, 304, 120);
+  for (int top = 120; top < 180; top += 12)
+    p.Line(70, top, 70, top + 12).Line(304, top, 304, top + 12);
+  p.Line(70, 180, 304, 180);
+  const std::vector<std::string> expected = {"library(stats)", "  x <- c(1, 2)", "  y <- x * 2", "",
+                                             "plot(x, main = \"Two\")"};
+  std::string ops = "BT /F4 9 Tf 0.9 Tc 11 TL 80 672 Td";
+  for (const std::string& line : expected) ops += " (" + line + ") '";
+  p.Operators(ops + " ET");
+  p.Text(testsupport::kTimes, 11, 72, 200, "It shows two points.");
+  pdf.Save(dir / "framed.pdf");
+
+  pugi::xml_document doc;
+  doc.load_string(DocumentXml(dir / "framed.pdf", dir.path()).c_str());
+  const auto body = Body(doc);
+  std::vector<std::string> lines;
+  int listings = 0;
+  for (const BodyItem& item : body) {
+    EXPECT_FALSE(item.table) << "the frame holds code, not a table";
+    if (item.style != "Code") continue;
+    ++listings;
+    EXPECT_TRUE(item.node.child("w:pPr").child("w:pBdr").child("w:left")) << "the frame stays";
+    std::string line;
+    pugi::xpath_node_set pieces = item.node.select_nodes(".//w:t | .//w:br");
+    pieces.sort();
+    for (pugi::xpath_node x : pieces) {
+      if (std::string(x.node().name()) == "w:br") {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += x.node().text().get();
+      }
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(listings, 1);
+  EXPECT_EQ(lines, expected);
+}
+
 // Two pages under a ruled running header: a rule between two paragraphs, a
 // grey stroked box around two lines of code, a tinted note box without an
 // outline, and a plain closing paragraph.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "layout/CodeFrames.h"
 #include "layout/EntryLinks.h"
 #include "layout/Figures.h"
 #include "layout/Leaders.h"
@@ -187,7 +188,8 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   const float bodySize = stats.BodySize();
 
   // Code in a box is a listing before anything else: never a table.
-  const std::vector<ShadedBox> boxes = FindShadedBoxes(page, body);
+  std::vector<ShadedBox> boxes = FindShadedBoxes(page, body);
+  for (ShadedBox& frame : FindCodeFrames(page, body)) boxes.push_back(frame);
   std::vector<Rect> codeBoxes;
   for (const ShadedBox& b : boxes) {
     bool code = true;

@@ -75,11 +75,24 @@ Paragraph Build(const Group& g, const Model::Page& page) {
   Paragraph p;
   p.preformatted = true;
   p.box = g.box;
-  std::vector<float> cells;
+  std::vector<float> widths;
   for (const Line* l : g.lines)
     for (const LChar& c : l->chars)
-      if (!IsSpace(c.code)) cells.push_back(c.box.Width());
-  const float cell = std::max(0.5f, Median(cells, 0.6f * g.size));
+      if (!IsSpace(c.code)) widths.push_back(c.box.Width());
+  const float width = std::max(0.5f, Median(widths, 0.6f * g.size));
+  // The column pitch is the step from one character to the next: wider
+  // than a glyph's advance where the listing is letter-spaced.
+  std::vector<float> pitches;
+  for (const Line* l : g.lines) {
+    const LChar* prev = nullptr;
+    for (const LChar& c : l->chars) {
+      if (IsSpace(c.code)) continue;
+      const float step = prev != nullptr ? c.box.x0 - prev->box.x0 : 0.f;
+      if (step >= 0.9f * width && step <= 1.5f * width) pitches.push_back(step);
+      prev = &c;
+    }
+  }
+  const float cell = pitches.size() * 2 >= widths.size() ? Median(pitches, width) : width;
   // Rows: the pieces of one baseline, left to right.
   std::vector<std::vector<const Line*>> rows;
   for (const Line* l : g.lines) {
@@ -126,8 +139,16 @@ Paragraph Build(const Group& g, const Model::Page& page) {
     for (const LChar* c : chars) {
       const int at = static_cast<int>(std::lround((c->box.x0 - g.box.x0) / cell));
       int blanks = at - column;
-      // Apart on the page, apart in the text, even where the cells disagree.
-      if (blanks <= 0 && prev != nullptr && c->box.x0 - prev->box.x1 > 0.5f * cell) blanks = 1;
+      if (prev != nullptr) {
+        // The step from the character before decides whether there is a
+        // gap at all, as the pitch may vary a little along a line; the
+        // column keeps gaps aligned from row to row.
+        const int gap = static_cast<int>(std::lround((c->box.x0 - prev->box.x0) / cell)) - 1;
+        if (gap <= 0)
+          blanks = c->box.x0 - prev->box.x1 > 0.5f * cell ? 1 : 0;
+        else if (std::abs(blanks - gap) > 1 || blanks <= 0)
+          blanks = gap;
+      }
       if (blanks > 0) text.Blanks(blanks, *c);
       text.Add(*c);
       column += std::max(0, blanks) + 1;
