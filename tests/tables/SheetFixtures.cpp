@@ -137,6 +137,27 @@ void WriteLongTable(const std::string& path) {
   pdf.Save(path);
 }
 
+void WriteRisingCounts(const std::string& path) {
+  PdfBuilder pdf;
+  auto& page = pdf.AddPage();
+  const char* const rows[][3] = {{"Harbour", "1,204.50", "3"},
+                                 {"Old mill", "87.25", "18"},
+                                 {"Ridge", "3.75", "250"},
+                                 {"North field", "12,660.00", "731"}};
+  page.Text(kHelveticaBold, 10, 72, 104, "Site")
+      .Text(kHelveticaBold, 10, 232, 104, "Amount")
+      .Text(kHelveticaBold, 10, 410, 104, "Visits");
+  for (int r = 0; r < 4; ++r) {
+    const double top = 120 + 16 * r;
+    // Set right: the amounts at 270, the counts at 440 (digits 5.56 wide).
+    const std::string amount = rows[r][1], count = rows[r][2];
+    page.Text(kHelvetica, 10, 72, top, rows[r][0])
+        .Text(kHelvetica, 10, 270 - 5.56 * static_cast<double>(amount.size()), top, amount)
+        .Text(kHelvetica, 10, 440 - 5.56 * static_cast<double>(count.size()), top, count);
+  }
+  pdf.Save(path);
+}
+
 void WriteTwoColumnText(const std::string& path) {
   static const char* const kWords[] = {"the",     "report", "shows",   "that",   "orders",
                                        "rose",    "in",     "every",   "region", "while",

@@ -19,6 +19,11 @@ void WriteLongTable(const std::string& path);
 // headings right-aligned, a column of codes all as wide.
 void WriteRightAlignedNumbers(const std::string& path);
 
+// A table without rules whose last column holds small whole numbers that
+// happen to rise down the page, far right of the amounts before them (the
+// way a contents page sets its page numbers).
+void WriteRisingCounts(const std::string& path);
+
 // Two columns of prose: no table.
 void WriteTwoColumnText(const std::string& path);
 

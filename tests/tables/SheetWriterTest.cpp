@@ -238,6 +238,25 @@ TEST(SheetPages, ATableOverAPageEndIsOneCsvWithItsHeadingOnceAndASheetPerPage) {
   EXPECT_DOUBLE_EQ(sheets[1].At(2, 1)->value, 133);
 }
 
+TEST(SheetPages, SmallWholeNumbersRisingDownALastColumnStayValues) {
+  TestDir dir;
+  tabletest::WriteRisingCounts(dir / "visits.pdf");
+  const ConversionResult xlsx = Convert<PdfToExcelConverterBase>(
+      dir / "visits.pdf", dir.path(), PdfToExcelConverterBase::kOutputXlsx);
+  ASSERT_EQ(xlsx.Status(), 0);
+  const std::vector<ReadSheet> sheets = tabletest::ReadXlsx(xlsx.GetPaths()[0]);
+  ASSERT_EQ(sheets.size(), 1u);
+  const double counts[] = {3, 18, 250, 731};
+  for (int r = 0; r < 4; ++r) {
+    const ReadCell* count = sheets[0].At(r + 1, 2);
+    ASSERT_NE(count, nullptr) << r;
+    EXPECT_TRUE(count->number) << count->text;
+    EXPECT_DOUBLE_EQ(count->value, counts[r]);
+    ASSERT_NE(sheets[0].At(r + 1, 1), nullptr);
+    EXPECT_TRUE(sheets[0].At(r + 1, 1)->number) << sheets[0].At(r + 1, 1)->text;
+  }
+}
+
 TEST(SheetPages, TwoColumnsOfProseAreNoTable) {
   TestDir dir;
   tabletest::WriteTwoColumnText(dir / "review.pdf");

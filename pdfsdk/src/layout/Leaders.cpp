@@ -1,6 +1,7 @@
 #include "layout/Leaders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 
@@ -13,6 +14,12 @@ namespace {
 // an ellipsis before a number in running text is neither.
 constexpr int kLeaderMarks = 3;
 constexpr float kLeaderEm = 2.5f;
+
+// Letters of any script; punctuation, currency and maths signs are not.
+bool IsLetter(char32_t c) {
+  if (c < 0x80) return std::isalpha(static_cast<int>(c)) != 0;
+  return c >= 0xC0 && (c < 0x2000 || c >= 0x2400);
+}
 
 TabLeader LeaderOf(char32_t c) {
   switch (c) {
@@ -214,6 +221,12 @@ void JoinLeaderLines(std::vector<Line>& lines, const Model::Page& page) {
     }
     const float em = std::max(1.f, c.number.front().size);
     if (c.number.front().box.x0 - c.entry.back().box.x1 < kLeaderEm * em) continue;
+    // Without a leader, an entry is a title: values of a table's row that
+    // end in a small whole number hold no words.
+    if (c.leader == TabLeader::None &&
+        std::none_of(c.entry.begin(), c.entry.end(),
+                     [](const LChar& l) { return IsLetter(l.code); }))
+      continue;
     (c.leader != TabLeader::None ? dotted : gapped).push_back(std::move(c));
   }
   // Entries without a leader stand beside dotted ones, or as a run of
