@@ -72,9 +72,9 @@ void PageMaker::Fill(float x0, float y0, float x1, float y1, std::uint32_t color
   page.fills.push_back({{x0, y0, x1, y1}, color});
 }
 
-Layout::TableFinding PageMaker::Find() {
+Layout::TableFinding PageMaker::Find(const std::vector<float>& openColumns) {
   std::vector<Layout::Line> lines = Layout::BuildLines(page);
-  return Layout::FindTables(page, lines);
+  return Layout::FindTables(page, lines, openColumns);
 }
 
 std::vector<std::vector<std::string>> Cells(const Layout::TableGrid& grid) {

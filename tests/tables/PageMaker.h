@@ -23,7 +23,8 @@ struct PageMaker {
   void Fill(float x0, float y0, float x1, float y1, std::uint32_t color);
   static float Width(const std::string& text, float size = 10);
 
-  PdfSdk::Layout::TableFinding Find();
+  // openColumns: those of a table that ran off the foot of the page before.
+  PdfSdk::Layout::TableFinding Find(const std::vector<float>& openColumns = {});
 
  private:
   // font: 0 Helvetica, 1 Helvetica-Bold, 2 Courier.

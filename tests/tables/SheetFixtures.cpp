@@ -137,6 +137,26 @@ void WriteLongTable(const std::string& path) {
   pdf.Save(path);
 }
 
+void WriteCutRow(const std::string& path) {
+  PdfBuilder pdf;
+  const double cols[] = {72, 200, 300};
+  auto row = [&](PdfBuilder::Page& page, double top, const char* const(&texts)[3]) {
+    for (int c = 0; c < 3; ++c)
+      if (*texts[c] != 0) page.Text(kHelvetica, 10, cols[c], top, texts[c]);
+  };
+  auto& p1 = pdf.AddPage();
+  p1.Text(kHelvetica, 10, 72, 640, "Visits by site over the year, with the amounts spent.");
+  p1.Line(66, 680, 360, 680).Line(66, 699, 360, 699);
+  row(p1, 694, {"Site", "Amount", "Count"});
+  row(p1, 716, {"Harbour", "1,204.50", "12"});
+  auto& p2 = pdf.AddPage();
+  row(p2, 80, {"station", "", ""});
+  row(p2, 102, {"Old mill", "87.25", "1,305"});
+  p2.Line(66, 110, 360, 110);
+  p2.Text(kHelvetica, 10, 72, 140, "The counts are those of the visitors' book.");
+  pdf.Save(path);
+}
+
 void WriteRisingCounts(const std::string& path) {
   PdfBuilder pdf;
   auto& page = pdf.AddPage();

@@ -19,6 +19,11 @@ void WriteLongTable(const std::string& path);
 // headings right-aligned, a column of codes all as wide.
 void WriteRightAlignedNumbers(const std::string& path);
 
+// A table ruled above and below its heading at the foot of page 1, with one
+// row there whose name the page end cuts: its second word stands at the top
+// of page 2, over the table's one more row and its closing rule.
+void WriteCutRow(const std::string& path);
+
 // A table without rules whose last column holds small whole numbers that
 // happen to rise down the page, far right of the amounts before them (the
 // way a contents page sets its page numbers).

@@ -238,6 +238,17 @@ TEST(SheetPages, ATableOverAPageEndIsOneCsvWithItsHeadingOnceAndASheetPerPage) {
   EXPECT_DOUBLE_EQ(sheets[1].At(2, 1)->value, 133);
 }
 
+TEST(SheetPages, ARowCutByThePageEndIsOneRowOfTheOneTable) {
+  TestDir dir;
+  tabletest::WriteCutRow(dir / "visits.pdf");
+  const ConversionResult csv = Convert<PdfToDataConverterBase>(dir / "visits.pdf", dir.path());
+  ASSERT_EQ(csv.Status(), 0);
+  ASSERT_EQ(csv.GetPaths(), std::vector<std::string>{dir / "visits_1.csv"});
+  EXPECT_EQ(Read(dir / "visits_1.csv"),
+            "\xEF\xBB\xBFSite,Amount,Count\r\nHarbour station,\"1,204.50\",12\r\n"
+            "Old mill,87.25,\"1,305\"\r\n");
+}
+
 TEST(SheetPages, SmallWholeNumbersRisingDownALastColumnStayValues) {
   TestDir dir;
   tabletest::WriteRisingCounts(dir / "visits.pdf");

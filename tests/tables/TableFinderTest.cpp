@@ -284,6 +284,84 @@ TEST(TableFinder, AHeadingOverOneRowOfNumbersKeepsItsColumns) {
                   {"(Intercept)", "-6.3808", "1.5841", "-4.028", "0.4817"}}));
 }
 
+// The foot of a page holds a table's heading, ruled above and below, and
+// its first row; the rest is on the next page. The rules are the table's.
+TEST(TableFinder, AHeadingRuledOffOverOneRowTakesItsRules) {
+  PageMaker m;
+  m.Text(72, 60, "A sentence of ordinary prose stands above the table as its caption.");
+  const Grid two = {{"Term", "Estimate", "Std. Error"}, {"(Intercept)", "-6.3808", "1.5841"}};
+  for (size_t r = 0; r < 2; ++r)
+    for (size_t c = 0; c < 3; ++c)
+      m.Text(72 + 80.f * static_cast<float>(c), Baseline(r), two[r][c]);
+  const float head = Baseline(0) + 4;
+  m.Rule(60, kTop, 300, kTop);
+  m.Rule(60, head, 300, head);
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  const Layout::TableGrid& t = found.tables[0];
+  EXPECT_EQ(Cells(t), two);
+  EXPECT_EQ(t.headingRows, 1);
+  EXPECT_NEAR(t.Box().y0, kTop, 0.5);
+  EXPECT_NEAR(t.Box().x0, 60, 0.5);
+  EXPECT_NEAR(t.Box().x1, 300, 0.5);
+  for (const Layout::CellArea& cell : t.cells)
+    EXPECT_EQ(cell.borders,
+              cell.row == 0 ? Layout::kBorderTop | Layout::kBorderBottom : Layout::kBorderTop);
+}
+
+// Rows at the top of a page go on with the table that ended the page before
+// when they keep to its columns: a single row, and the rest of a name the
+// page end cut off. Text that does not keep to them stays text.
+TEST(TableFinder, RowsAtThePageTopGoOnWithTheTableAbove) {
+  PageMaker first;
+  SetTable(first, kTable, true);
+  const std::vector<float> open = first.Find().tables.at(0).xs;
+  struct Case {
+    const char* name;
+    std::function<void(PageMaker&)> set;
+    Grid want;  // empty: no table
+  } cases[] = {
+      {"a cut name and one row",
+       [](PageMaker& m) {
+         m.Text(72, 80, "point");
+         m.Text(72, 94, "Epsilon");
+         m.Text(kRight[1], 94, "77", Anchor::Right);
+         m.Text(kRight[2], 94, "3.50", Anchor::Right);
+         m.Text(kRight[3], 94, "0.10", Anchor::Right);
+         m.Text(72, 140, "A paragraph of prose follows the end of the table on this page.");
+       },
+       {{"point", "", "", ""}, {"Epsilon", "77", "3.50", "0.10"}}},
+      {"prose",
+       [](PageMaker& m) {
+         m.Text(72, 80, "Results");
+         m.Text(72, 100, "A paragraph of prose starts the page, in lines that run on");
+         m.Text(72, 112, "across the whole width where the table had its columns.");
+       },
+       {}},
+      {"a table of two columns elsewhere",
+       [](PageMaker& m) {
+         for (int r = 0; r < 2; ++r) {
+           m.Text(72, 80 + 14.f * r, "Key " + std::to_string(r));
+           m.Text(140, 80 + 14.f * r, "value " + std::to_string(r));
+         }
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    PageMaker m;
+    c.set(m);
+    const Layout::TableFinding found = m.Find(open);
+    if (c.want.empty()) {
+      EXPECT_TRUE(found.tables.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(found.tables.size(), 1u) << c.name;
+    EXPECT_EQ(Cells(found.tables[0]), c.want) << c.name;
+    EXPECT_EQ(found.tables[0].headingRows, 0) << c.name;
+    EXPECT_TRUE(PageMaker(m).Find().tables.empty()) << c.name << ": without the page before";
+  }
+}
+
 TEST(TableFinder, AHeadingOverItsOwnColumnSpansNoBlankBesideIt) {
   // A table of a statistics package: the heading over the row names is
   // blank, the next heading stands right-aligned over its narrow column of

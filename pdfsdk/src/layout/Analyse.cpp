@@ -141,7 +141,7 @@ float DocumentStats::BodySize() const {
 
 PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
                    const std::vector<MarginLine>* next, DocumentStats& stats,
-                   const AnalyseOptions& options) {
+                   const AnalyseOptions& options, const std::vector<float>& openColumns) {
   const Model::Page& page = prepared.page;
   PageLayout layout;
   layout.number = page.number;
@@ -198,7 +198,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   }
   std::vector<Listing> listings;
   if (!codeBoxes.empty()) listings = FindListings(page, body, bodySize, codeBoxes);
-  std::vector<TableGrid> grids = FindTables(page, body).tables;
+  std::vector<TableGrid> grids = FindTables(page, body, openColumns).tables;
   std::vector<Rect> tableBoxes;
   for (const TableGrid& g : grids) tableBoxes.push_back(g.Box());
   MarkRuledText(page, tableBoxes, body);

@@ -46,9 +46,10 @@ struct AnalyseOptions {
 
 // prev and next are the margin lines of the pages before and after (null at
 // the ends; a book's sides alternate, so two on each side): lines repeated
-// there are the running header and footer.
+// there are the running header and footer. openColumns: the column bounds of
+// a table the page before ends with, which may go on at the top of this one.
 PageLayout Analyse(PreparedPage& page, const std::vector<MarginLine>* prev,
                    const std::vector<MarginLine>* next, DocumentStats& stats,
-                   const AnalyseOptions& options = {});
+                   const AnalyseOptions& options = {}, const std::vector<float>& openColumns = {});
 
 }  // namespace PdfSdk::Layout

@@ -37,12 +37,43 @@ std::vector<std::string> RowTexts(const Table& t, int row) {
   return texts;
 }
 
-// Appends next's rows to t; a heading row the page repeated is left out.
+Cell* CellAt(Table& t, int row, int col) {
+  for (Cell& c : t.cells)
+    if (c.row == row && c.col == col) return &c;
+  return nullptr;
+}
+
+// When the page end cut a row's wrapped text, next's first row holds only
+// the rest of it: text that reads on from the cells above in their columns,
+// all else blank. Moves that text into t's last row; false when next's
+// first row is a row of its own.
+bool JoinCutRow(Table& t, const Table& next) {
+  std::vector<std::pair<Cell*, const Cell*>> moves;
+  for (const Cell& c : next.cells) {
+    if (c.row != 0 || c.paragraphs.empty()) continue;
+    Cell* above = CellAt(t, t.Rows() - 1, c.col);
+    if (c.rowSpan != 1 || above == nullptr || above->colSpan != c.colSpan ||
+        above->paragraphs.empty() || !Continues(above->paragraphs.back(), c.paragraphs.front()))
+      return false;
+    moves.emplace_back(above, &c);
+  }
+  if (moves.empty()) return false;
+  for (auto& [above, rest] : moves) {
+    ContinueParagraph(above->paragraphs.back(), rest->paragraphs.front());
+    above->paragraphs.insert(above->paragraphs.end(), rest->paragraphs.begin() + 1,
+                             rest->paragraphs.end());
+  }
+  return true;
+}
+
+// Appends next's rows to t; a heading row the page repeated is left out, and
+// so is a row's text cut off by the page end, which goes to its row.
 void AppendRows(Table& t, const Table& next) {
   const std::vector<std::string> heading = RowTexts(t, 0);
-  const int skip = next.Rows() > 1 && !heading.empty() && RowTexts(next, 0) == heading ? 1 : 0;
+  const bool repeated = next.Rows() > 1 && !heading.empty() && RowTexts(next, 0) == heading;
+  const int skip = repeated || (next.Rows() > 1 && JoinCutRow(t, next)) ? 1 : 0;
   const int offset = t.Rows() - skip;
-  t.repeatsHeading = t.repeatsHeading || skip == 1;
+  t.repeatsHeading = t.repeatsHeading || repeated;
   for (const Cell& c : next.cells) {
     if (c.row < skip) continue;
     Cell moved = c;

@@ -55,7 +55,10 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
     after.insert(after.end(), next.page.margins.begin(), next.page.margins.end());
   std::vector<MarginLine> mine = current.margins;
   layout = Analyse(current, behind_.empty() ? nullptr : &before, ahead_.empty() ? nullptr : &after,
-                   stats_, analyse_);
+                   stats_, analyse_, openColumns_);
+  openColumns_.clear();
+  if (!layout.blocks.empty() && layout.blocks.back().kind == BlockKind::Table)
+    openColumns_ = layout.blocks.back().table.xs;
   if (current.page.links.empty()) LinkByOutline(layout);
   page = std::move(current.page);
   if (!analyse_.figureText) RenderFigures(layout, page, warning);

@@ -48,6 +48,7 @@ class PageSequence {
   std::deque<Loaded> ahead_;                    // from the page at hand on
   std::deque<std::vector<MarginLine>> behind_;  // of the pages before, the nearest first
   DocumentStats stats_;
+  std::vector<float> openColumns_;       // of the table the last page ended with
   std::optional<OutlineLinks> outline_;  // read when a contents page first needs it
 };
 

@@ -424,13 +424,19 @@ int HeadingRows(const Built& b, const std::vector<TextRow>& rows,
   return heading;
 }
 
-enum class Source : std::uint8_t { Text, Rules, Frame };
+// Continued: rows at the top of a page that go on with a table from the
+// page before, however few.
+enum class Source : std::uint8_t { Text, Rules, Frame, Continued };
 
 bool Accept(const TextStats& s, Source source) {
-  if (s.cols < 2 || s.rows < 2) return false;
-  if (source == Source::Text && s.rows < 3 && s.cols < 3) return false;
-  // Lines running across every column are text around a table, not rows.
-  if (source != Source::Frame && (s.dataRows < 2 || s.dataRows * 2 < s.rows)) return false;
+  if (source == Source::Continued) {
+    if (s.cols < 2 || s.dataRows < 1 || s.dataRows * 2 < s.rows - 1) return false;
+  } else {
+    if (s.cols < 2 || s.rows < 2) return false;
+    if (source == Source::Text && s.rows < 3 && s.cols < 3) return false;
+    // Lines running across every column are text around a table, not rows.
+    if (source != Source::Frame && (s.dataRows < 2 || s.dataRows * 2 < s.rows)) return false;
+  }
   if (s.firsts > 0 && s.markers * 2 > s.firsts) return false;  // a list with its markers apart
   if (s.leaderRows * 2 >= s.rows) return false;                // contents or an index
   // A code listing: monospaced text, or nothing but monospaced evidence.
@@ -502,7 +508,8 @@ std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float 
 
 class Finder {
  public:
-  Finder(const Model::Page& page, std::vector<Line>& lines) : page_(page), lines_(lines) {}
+  Finder(const Model::Page& page, std::vector<Line>& lines, const std::vector<float>& open)
+      : page_(page), lines_(lines), open_(open) {}
 
   TableFinding Run() {
     std::vector<Frame> frames = FindFrames(page_);
@@ -519,6 +526,7 @@ class Finder {
       else
         FromStack(f);
     }
+    FromOpenTable();
     FromText();
     return std::move(found_);
   }
@@ -708,22 +716,95 @@ class Finder {
     while (!groups.empty() && groups.back().first >= run.size() - trailing) groups.pop_back();
     if (groups.size() < 2) return;
     run.resize(groups.back().last + 1);
+    TakeText(run, xs, Source::Text);
+  }
+
+  // Rows at the top of the page that keep to the columns of a table running
+  // off the foot of the page before go on with it, even a single row (and
+  // the end of a cell the page end cut off): they fill no cell across a
+  // column bound, and every column holds something.
+  void FromOpenTable() {
+    if (open_.size() < 3) return;
+    const std::vector<TextRow> rows = TextRows(lines_, Rect{}, {});
+    if (rows.empty()) return;
+    for (const TableGrid& t : found_.tables)
+      if (t.Box().y0 < rows.front().box.y1) return;
+    std::vector<float> xs = open_;
+    const float slack = 0.25f * std::min(xs[1] - xs[0], xs.back() - xs[xs.size() - 2]);
+    std::vector<TextRow> run;
+    for (const TextRow& row : rows) {
+      if (!run.empty() && row.baseline - run.back().baseline > 2.6f * row.size) break;
+      const std::vector<RowCell> cells = CellsOfRow(row, xs);
+      if (row.box.x0 < xs.front() - slack || row.box.x1 > xs.back() + slack ||
+          std::any_of(cells.begin(), cells.end(), [](const RowCell& c) { return c.span > 1; })) {
+        // Rows in pieces right below that miss the columns: a table of its
+        // own, or this one's columns moved; the text finder decides.
+        if (!run.empty() && row.pieces >= 2) return;
+        break;
+      }
+      run.push_back(row);
+    }
+    if (run.empty()) return;
+    for (const TextRow& r : run)
+      xs.front() = std::min(xs.front(), r.box.x0), xs.back() = std::max(xs.back(), r.box.x1);
+    TakeText(run, xs, Source::Continued);
+  }
+
+  // A table of text rows in columns xs, with the horizontal rules that run
+  // across it: above, under or between its rows (a heading ruled off whose
+  // table goes on over the page end has no stack of rules to stand in).
+  void TakeText(const std::vector<TextRow>& run, std::vector<float> xs, Source source) {
+    const float em = run.front().size;
+    float top = run.front().box.y0, bottom = run.back().box.y1;
+    Frame rules;
+    rules.kind = Frame::Kind::Rules;
+    for (const Model::Rule& r : page_.rules) {
+      if (!r.Horizontal()) continue;
+      const float y = r.box.CenterY();
+      if (std::any_of(found_.tables.begin(), found_.tables.end(), [&](const TableGrid& t) {
+            const Rect o = t.Box();
+            return y > o.y0 - kTol && y < o.y1 + kTol && r.box.x0 < o.x1 && r.box.x1 > o.x0;
+          }))
+        continue;  // another table's rule
+      if (y < top - em || y > bottom + em || r.box.x0 > xs[1] || r.box.x1 < xs[xs.size() - 2] ||
+          r.box.Width() > 1.3f * (xs.back() - xs.front()) + 2 * em)
+        continue;
+      rules.hs.push_back({y, r.box.x0, r.box.x1, r.color});
+    }
+    std::sort(rules.hs.begin(), rules.hs.end(),
+              [](const Segment& a, const Segment& b) { return a.pos < b.pos; });
+    std::vector<float> breaks;
+    for (const Segment& h : rules.hs) {
+      xs.front() = std::min(xs.front(), h.a);
+      xs.back() = std::max(xs.back(), h.b);
+      top = std::min(top, h.pos);
+      bottom = std::max(bottom, h.pos);
+      breaks.push_back(h.pos);
+    }
+    rules.box = {xs.front(), top, xs.back(), bottom};
+    const Frame* frame = rules.hs.empty() ? nullptr : &rules;
+    const std::vector<RowGroup> groups = GroupRows(run, xs, breaks, {});
     TextStats stats;
-    Built b = TextGrid(run, groups, xs, run.front().box.y0, run.back().box.y1, {}, nullptr, stats);
-    if (!Accept(stats, Source::Text) || Overlaps(b.grid.Box())) return;
-    b.grid.headingRows = HeadingRows(b, run, groups, nullptr);
-    Take(b, nullptr);
+    Built b = TextGrid(run, groups, xs, top, bottom, breaks, frame, stats);
+    if (!Accept(stats, source) || Overlaps(b.grid.Box())) return;
+    // A table going on from the page before starts with its heading only
+    // when the page repeats it, set apart in bold.
+    b.grid.headingRows =
+        source == Source::Continued && !run.front().bold ? 0 : HeadingRows(b, run, groups, frame);
+    Take(b, frame);
   }
 
   const Model::Page& page_;
   std::vector<Line>& lines_;
+  const std::vector<float>& open_;
   TableFinding found_;
 };
 
 }  // namespace
 
-TableFinding FindTables(const Model::Page& page, std::vector<Line>& lines) {
-  return Finder(page, lines).Run();
+TableFinding FindTables(const Model::Page& page, std::vector<Line>& lines,
+                        const std::vector<float>& openColumns) {
+  return Finder(page, lines, openColumns).Run();
 }
 
 }  // namespace PdfSdk::Layout

@@ -44,6 +44,10 @@ struct TableFinding {
   std::vector<Rect> drawings;
 };
 
-TableFinding FindTables(const Model::Page& page, std::vector<Line>& lines);
+// openColumns: the column bounds of a table that runs off the foot of the
+// page before (empty when none does); rows at the top of this page that keep
+// to them go on with it.
+TableFinding FindTables(const Model::Page& page, std::vector<Line>& lines,
+                        const std::vector<float>& openColumns = {});
 
 }  // namespace PdfSdk::Layout
