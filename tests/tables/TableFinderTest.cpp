@@ -362,6 +362,26 @@ TEST(TableFinder, RowsAtThePageTopGoOnWithTheTableAbove) {
   }
 }
 
+// The last row's values are the widest of their columns and stand so close
+// that the row reads as one piece of text: still a row of the table.
+TEST(TableFinder, ALastRowSetCloseIsStillARow) {
+  const Grid g = {{"Item", "N", "Mean", "Rate"},
+                  {"Alpha", "604", "2.25", "0.25"},
+                  {"Beta", "12", "5.50", "1.75"},
+                  {"Gamma", "7", "120.00", "10.5"},
+                  {"Gamma-Delta", "90712", "44718.17", "10.50"}};
+  std::vector<float> xs{72};
+  for (size_t c = 0; c + 1 < g.back().size(); ++c)
+    xs.push_back(xs.back() + PageMaker::Width(g.back()[c]) + 4);
+  PageMaker m;
+  for (size_t r = 0; r < g.size(); ++r)
+    for (size_t c = 0; c < g[r].size(); ++c) m.Text(xs[c], Baseline(r), g[r][c]);
+  m.Text(72, Baseline(g.size()) + 20, "A line of prose follows the table after a gap.");
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(Cells(found.tables[0]), g);
+}
+
 TEST(TableFinder, AHeadingOverItsOwnColumnSpansNoBlankBesideIt) {
   // A table of a statistics package: the heading over the row names is
   // blank, the next heading stands right-aligned over its narrow column of

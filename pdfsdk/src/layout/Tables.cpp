@@ -506,6 +506,14 @@ std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float 
   return ClusterPositions(out);
 }
 
+// A row of values: two or more numbers at its end, after a name or none.
+bool HoldsValues(const TextRow& row) {
+  const auto first =
+      std::find_if(row.words.begin(), row.words.end(), [](const Word& w) { return w.number; });
+  return std::distance(first, row.words.end()) >= 2 &&
+         std::all_of(first, row.words.end(), [](const Word& w) { return w.number; });
+}
+
 class Finder {
  public:
   Finder(const Model::Page& page, std::vector<Line>& lines, const std::vector<float>& open)
@@ -698,9 +706,12 @@ class Finder {
   }
 
   // Rows in one piece at the end of a run stay in the table only when they
-  // go on with a wrapped cell; the lead row only when it stands over the
-  // columns after the first.
+  // go on with a wrapped cell or hold a row's values; the lead row only when
+  // it stands over the columns after the first.
   void Consider(std::vector<TextRow> run, bool lead, size_t trailing) {
+    // Values set so close after a name that the row reads as one piece: a
+    // row of the table, whose columns it shares.
+    while (trailing > 0 && HoldsValues(run[run.size() - trailing])) --trailing;
     if (run.size() < 2 + trailing + (lead ? 1 : 0)) return;
     const std::vector<TextRow> core(run.begin() + (lead ? 1 : 0),
                                     run.end() - static_cast<std::ptrdiff_t>(trailing));
