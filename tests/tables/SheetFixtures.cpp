@@ -157,6 +157,32 @@ void WriteCutRow(const std::string& path) {
   pdf.Save(path);
 }
 
+void WriteHeadingAtFoot(const std::string& path) {
+  PdfBuilder pdf;
+  auto& p1 = pdf.AddPage();
+  p1.Text(kHelvetica, 10, 72, 640, "Fitted coefficients of the model, with their errors.");
+  p1.Line(66, 700, 400, 700).Line(66, 719, 400, 719);
+  const double heads[] = {72, 170, 260, 340};
+  const char* const names[] = {"Term", "Estimate", "Std. Error", "t value"};
+  for (int c = 0; c < 4; ++c) p1.Text(kHelveticaBold, 10, heads[c], 714, names[c]);
+  auto& p2 = pdf.AddPage();
+  const char* const rows[][4] = {{"(Intercept)", "-6.3808", "1.5841", "-4.028"},
+                                 {"speed", "17.8500", "2.2978", "7.768"},
+                                 {"weight", "-13.4580", "6.7159", "-2.004"}};
+  const double rights[] = {0, 235, 315, 390};  // numbers set right, digits 5.56 wide
+  for (int r = 0; r < 3; ++r) {
+    const double top = 84 + 16 * r;
+    p2.Text(kHelvetica, 10, 72, top, rows[r][0]);
+    for (int c = 1; c < 4; ++c) {
+      const std::string v = rows[r][c];
+      p2.Text(kHelvetica, 10, rights[c] - 5.56 * static_cast<double>(v.size()) + 2.78, top, v);
+    }
+  }
+  p2.Line(66, 122, 400, 122);
+  p2.Text(kHelvetica, 10, 72, 150, "Errors are those of the fitted model.");
+  pdf.Save(path);
+}
+
 void WriteRisingCounts(const std::string& path) {
   PdfBuilder pdf;
   auto& page = pdf.AddPage();

@@ -24,6 +24,11 @@ void WriteRightAlignedNumbers(const std::string& path);
 // of page 2, over the table's one more row and its closing rule.
 void WriteCutRow(const std::string& path);
 
+// A table whose heading alone, ruled above and below, stands at the foot of
+// page 1 (names and headings set left, numbers right); its rows and closing
+// rule are on page 2.
+void WriteHeadingAtFoot(const std::string& path);
+
 // A table without rules whose last column holds small whole numbers that
 // happen to rise down the page, far right of the amounts before them (the
 // way a contents page sets its page numbers).

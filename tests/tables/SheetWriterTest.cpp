@@ -238,15 +238,29 @@ TEST(SheetPages, ATableOverAPageEndIsOneCsvWithItsHeadingOnceAndASheetPerPage) {
   EXPECT_DOUBLE_EQ(sheets[1].At(2, 1)->value, 133);
 }
 
-TEST(SheetPages, ARowCutByThePageEndIsOneRowOfTheOneTable) {
-  TestDir dir;
-  tabletest::WriteCutRow(dir / "visits.pdf");
-  const ConversionResult csv = Convert<PdfToDataConverterBase>(dir / "visits.pdf", dir.path());
-  ASSERT_EQ(csv.Status(), 0);
-  ASSERT_EQ(csv.GetPaths(), std::vector<std::string>{dir / "visits_1.csv"});
-  EXPECT_EQ(Read(dir / "visits_1.csv"),
-            "\xEF\xBB\xBFSite,Amount,Count\r\nHarbour station,\"1,204.50\",12\r\n"
-            "Old mill,87.25,\"1,305\"\r\n");
+// Tables the page end parts after their heading or in the middle of a row
+// are one table, one CSV.
+TEST(SheetPages, ATablePartedByThePageEndAfterFewRowsIsOneTable) {
+  const struct {
+    const char* name;
+    void (*write)(const std::string&);
+    const char* csv;
+  } cases[] = {
+      {"a row cut by the page end", tabletest::WriteCutRow,
+       "\xEF\xBB\xBFSite,Amount,Count\r\nHarbour station,\"1,204.50\",12\r\n"
+       "Old mill,87.25,\"1,305\"\r\n"},
+      {"the heading alone at the foot of the page", tabletest::WriteHeadingAtFoot,
+       "\xEF\xBB\xBFTerm,Estimate,Std. Error,t value\r\n(Intercept),-6.3808,1.5841,-4.028\r\n"
+       "speed,17.8500,2.2978,7.768\r\nweight,-13.4580,6.7159,-2.004\r\n"},
+  };
+  for (const auto& c : cases) {
+    TestDir dir;
+    c.write(dir / "table.pdf");
+    const ConversionResult csv = Convert<PdfToDataConverterBase>(dir / "table.pdf", dir.path());
+    ASSERT_EQ(csv.Status(), 0) << c.name;
+    ASSERT_EQ(csv.GetPaths(), std::vector<std::string>{dir / "table_1.csv"}) << c.name;
+    EXPECT_EQ(Read(dir / "table_1.csv"), c.csv) << c.name;
+  }
 }
 
 TEST(SheetPages, SmallWholeNumbersRisingDownALastColumnStayValues) {

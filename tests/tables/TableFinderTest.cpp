@@ -473,6 +473,14 @@ TEST(TableFinder, TextThatIsNoTableStaysText) {
            }
        },
        0},
+      {"a line of words ruled above and below, prose under it",
+       [](PageMaker& m) {
+         m.Rule(66, 100, 400, 100);
+         m.Rule(66, 120, 400, 120);
+         for (float x : {72.f, 170.f, 260.f}) m.Text(x, 114, x < 100 ? "Term" : "Estimate");
+         m.Text(72, 150, "A paragraph of prose follows under the ruled line of words.");
+       },
+       0},
       {"boxes with nothing inside",
        [](PageMaker& m) {
          m.Text(72, 90, "Figure 1: the plant.");

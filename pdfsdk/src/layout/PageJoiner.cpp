@@ -11,10 +11,18 @@ namespace {
 // A table that goes on at the top of the next page has the same columns: as
 // many, at about the same places. Columns read from the text move with the
 // widest value and the headings on each page, by up to half a column.
+// A heading alone at the foot of a page may stand left or right of its
+// columns' values (set left over numbers set right): each of its bounds
+// needs only to fall within the two columns beside it.
 bool SameColumns(const Table& a, const Table& b) {
   if (a.ruled != b.ruled || a.xs.size() != b.xs.size()) return false;
   const size_t n = a.xs.size();
+  const bool heading = !a.ruled && a.Rows() == 1 && a.headingRows == 1;
   for (size_t i = 0; i < n; ++i) {
+    if (heading && i > 0 && i + 1 < n) {
+      if (a.xs[i] <= b.xs[i - 1] || a.xs[i] >= b.xs[i + 1]) return false;
+      continue;
+    }
     float slack = 3;
     if (!a.ruled) {
       const size_t l = std::max<size_t>(i, 1), r = std::min(i + 1, n - 1);
@@ -74,6 +82,8 @@ void AppendRows(Table& t, const Table& next) {
   const int skip = repeated || (next.Rows() > 1 && JoinCutRow(t, next)) ? 1 : 0;
   const int offset = t.Rows() - skip;
   t.repeatsHeading = t.repeatsHeading || repeated;
+  // A heading alone at the foot of a page: its rows set the columns.
+  if (t.Rows() == 1 && t.headingRows == 1) t.xs = next.xs;
   for (const Cell& c : next.cells) {
     if (c.row < skip) continue;
     Cell moved = c;

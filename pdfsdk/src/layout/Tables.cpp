@@ -644,6 +644,7 @@ class Finder {
     area.y0 -= 1;
     area.y1 += 1;
     const std::vector<TextRow> rows = TextRows(lines_, area, {});
+    if (rows.size() == 1 && f.hs.size() == 2) return TakeHeading(f, rows);
     if (rows.size() < 2) return false;
     float x0 = f.box.x0, x1 = f.box.x1;
     for (const TextRow& r : rows) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
@@ -666,6 +667,24 @@ class Finder {
     Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &f, stats);
     if (!Accept(stats, Source::Rules)) return false;
     b.grid.headingRows = HeadingRows(b, rows, groups, &f);
+    Take(b, &f);
+    return true;
+  }
+
+  // A heading ruled above and below at the foot of the page, its rows on the
+  // next page: a table of that one row, which those rows join. Three
+  // columns or more, each filled, and nothing below on the page.
+  bool TakeHeading(const Frame& f, const std::vector<TextRow>& rows) {
+    if (rows[0].pieces < 3 || std::any_of(lines_.begin(), lines_.end(),
+                                          [&](const Line& l) { return l.box.y0 > f.box.y1; }))
+      return false;
+    const float x0 = std::min(f.box.x0, rows[0].box.x0), x1 = std::max(f.box.x1, rows[0].box.x1);
+    const std::vector<float> xs = FindColumns(rows, x0, x1, {});
+    if (xs.size() < 4) return false;
+    TextStats stats;
+    Built b = TextGrid(rows, {{0, 0}}, xs, f.box.y0, f.box.y1, {}, &f, stats);
+    if (stats.filled != stats.cols || stats.monoWords > 0) return false;
+    b.grid.headingRows = 1;
     Take(b, &f);
     return true;
   }
