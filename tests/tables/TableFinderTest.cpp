@@ -2,6 +2,7 @@
 // back cell for cell, and text that is no table stays text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "PageMaker.h"
@@ -428,6 +429,57 @@ TEST(TableFinder, AWordRunningPastItsColumnsRuleStaysWhole) {
     EXPECT_EQ(Cells(found.tables[0]),
               (Grid{{"package", "popcon"}, {"unattended-upgrades", "V:182"}, {"apt", "V:893"}}));
   }
+}
+
+TEST(TableFinder, ACrossTabulationRuledOffAtItsRowNamesKeepsEveryLabelColumn) {
+  // A flat contingency table: the names of the row variables and of the
+  // column variables in columns of their own, the column labels (numbers
+  // among them) set left over counts set right, one vertical rule after the
+  // names, rules above, under the headings and at the end. A sentence and a
+  // narrower table of its own rules follow close below.
+  const Grid wide = {{"", "", "Cylinders", "four", "", "six", ""},
+                     {"", "", "Transmission", "0", "1", "0", "1"},
+                     {"V/S", "Gears", "", "", "", "", ""},
+                     {"0", "3", "", "0", "0", "12", "0"},
+                     {"", "4", "", "0", "2", "0", "1"},
+                     {"1", "3", "", "1", "0", "2", "0"},
+                     {"", "4", "", "2", "6", "0", "0"}};
+  // A column of counts is as wide as its widest label or count.
+  float left[7] = {72, 102, 140, 216}, width[7] = {};
+  for (size_t c = 3; c < 7; ++c) {
+    for (const auto& row : wide) width[c] = std::max(width[c], PageMaker::Width(row[c]));
+    if (c > 3) left[c] = left[c - 1] + width[c - 1] + 12;
+  }
+  PageMaker m;
+  for (size_t r = 0; r < wide.size(); ++r)
+    for (size_t c = 0; c < wide[r].size(); ++c) {
+      if (wide[r][c].empty()) continue;
+      if (c < 3 || r < 3)
+        m.Text(left[c], Baseline(r), wide[r][c]);
+      else
+        m.Text(left[c] + width[c], Baseline(r), wide[r][c], Anchor::Right);
+    }
+  const float x1 = left[6] + width[6] + 6;
+  for (const float y : {kTop, Baseline(2) + 4, Bottom(wide)}) m.Rule(66, y, x1, y);
+  m.Rule(210, kTop, 210, Bottom(wide));
+  const float below = Bottom(wide) + 30;
+  m.Text(72, below - 12, "The same counts in the compact form:");
+  const Grid narrow = {
+      {"Gears", "Count", "Share"}, {"3", "15", "0.47"}, {"4", "12", "0.38"}, {"5", "5", "0.16"}};
+  for (size_t r = 0; r < narrow.size(); ++r) {
+    const float y = below + 12 + kPitch * static_cast<float>(r);
+    m.Text(72, y, narrow[r][0]);
+    m.Text(150, y, narrow[r][1], Anchor::Right);
+    m.Text(200, y, narrow[r][2], Anchor::Right);
+  }
+  for (const float y : {below, below + 16, below + 12 + kPitch * 3 + 5}) m.Rule(66, y, 206, y);
+  Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 2u);
+  std::sort(found.tables.begin(), found.tables.end(),
+            [](const auto& a, const auto& b) { return a.ys.front() < b.ys.front(); });
+  EXPECT_EQ(Cells(found.tables[0]), wide);
+  EXPECT_EQ(found.tables[0].headingRows, 3);
+  EXPECT_EQ(Cells(found.tables[1]), narrow);
 }
 
 TEST(TableFinder, TextThatIsNoTableStaysText) {

@@ -67,8 +67,19 @@ void Grids(const std::vector<Segment>& h, const std::vector<Segment>& v, std::ve
 
 // Stacks of horizontal rules of about one width (shorter rules under parts
 // of a heading go along), no further apart than a page's text allows.
-void RuleStacks(const std::vector<Segment>& h, const std::vector<bool>& used, float pageHeight,
-                std::vector<Frame>& out) {
+// A stack's vertical rules: those standing between its first and last rule
+// inside its width (a rule after the row names only, too few for a grid).
+std::vector<Segment> RulesWithin(const std::vector<Segment>& v, const Rect& box) {
+  std::vector<Segment> out;
+  for (const Segment& s : v)
+    if (s.pos > box.x0 + kTol && s.pos < box.x1 - kTol && s.a > box.y0 - kTol &&
+        s.b < box.y1 + kTol && s.b - s.a > 4 * kTol)
+      out.push_back(s);
+  return out;
+}
+
+void RuleStacks(const std::vector<Segment>& h, const std::vector<Segment>& v,
+                const std::vector<bool>& used, float pageHeight, std::vector<Frame>& out) {
   std::vector<Segment> free;
   for (size_t i = 0; i < h.size(); ++i)
     if (!used[i] && h[i].b - h[i].a > 40) free.push_back(h[i]);
@@ -89,6 +100,11 @@ void RuleStacks(const std::vector<Segment>& h, const std::vector<bool>& used, fl
       const bool same = std::fabs(s.a - a) < 6 && std::fabs(s.b - b) < 6;
       const bool inside = s.a > a - 6 && s.b < b + 6;
       if (!same && !inside) continue;
+      // A narrower rule right above another of its own width is the top of
+      // a narrower table of its own, not a rule under part of a heading.
+      if (!same && j + 1 < free.size() && std::fabs(free[j + 1].a - s.a) < 6 &&
+          std::fabs(free[j + 1].b - s.b) < 6 && free[j + 1].pos - s.pos > 2 * kTol)
+        break;
       frame.hs.push_back(s);
       full += same;
       taken[j] = true;
@@ -99,6 +115,7 @@ void RuleStacks(const std::vector<Segment>& h, const std::vector<bool>& used, fl
       frame.hs.pop_back();
     taken[i] = true;
     frame.box = {a, frame.hs.front().pos, b, frame.hs.back().pos};
+    frame.vs = RulesWithin(v, frame.box);
     out.push_back(std::move(frame));
   }
 }
@@ -173,7 +190,7 @@ std::vector<Frame> FindFrames(const Model::Page& page) {
   std::vector<Frame> frames;
   std::vector<bool> used(h.size(), false);
   Grids(h, v, used, frames);
-  RuleStacks(h, used, page.height, frames);
+  RuleStacks(h, v, used, page.height, frames);
   BandStacks(page, frames);
   return frames;
 }

@@ -99,14 +99,19 @@ std::vector<Channel> FreeChannels(const std::vector<const TextRow*>& rows, float
   return out;
 }
 
-// The parts of ch that none of row's words cover, left to right.
+// The parts of ch that none of row's words cover, left to right; the spaces
+// of a phrase count as covered.
 std::vector<Channel> Uncovered(const TextRow& row, const Channel& ch) {
   std::vector<Channel> out;
   float at = ch.a;
+  const Word* prev = nullptr;
   for (const Word& w : row.words) {
     if (w.box.x1 <= at || w.box.x0 >= ch.b) continue;
-    if (w.box.x0 > at + kBin) out.push_back({at, w.box.x0});
+    const bool phrase =
+        prev != nullptr && w.box.x0 - prev->box.x1 < kPhraseGapEm * std::max(w.size, prev->size);
+    if (w.box.x0 > at + kBin && !phrase) out.push_back({at, w.box.x0});
     at = std::max(at, w.box.x1);
+    prev = &w;
   }
   if (ch.b > at + kBin) out.push_back({at, ch.b});
   return out;
@@ -167,6 +172,33 @@ bool SeparatesColumns(const std::vector<const TextRow*>& rows, const Channel& ch
   const float lo = *std::min_element(gaps.begin(), gaps.end());
   const float hi = *std::max_element(gaps.begin(), gaps.end());
   return Median(gaps) >= 0.9f || (lo >= 0.15f && hi - lo >= 0.4f);
+}
+
+// Bounds of columns that only headings fill (the names of the column
+// variables beside the row names' headings), inside a channel the body
+// leaves blank and a rule runs down: wide gaps between heading words on
+// either side of the rule. The channel's ends are body text; a gap that
+// reaches a rule needs no bound of its own.
+std::vector<float> HeadingOnlyBounds(const std::vector<const TextRow*>& headings, const Channel& ch,
+                                     const std::vector<float>& fixed, float em) {
+  std::vector<Channel> covered{{ch.a, ch.a}, {ch.b, ch.b}};
+  for (const TextRow* row : headings)
+    for (const Word& w : row->words)
+      if (w.box.x1 > ch.a && w.box.x0 < ch.b)
+        covered.push_back({std::max(w.box.x0, ch.a), std::min(w.box.x1, ch.b)});
+  for (float f : fixed)
+    if (f > ch.a && f < ch.b) covered.push_back({f, f});
+  std::sort(covered.begin(), covered.end(),
+            [](const Channel& l, const Channel& r) { return l.a < r.a; });
+  std::vector<float> out;
+  float reach = ch.a;
+  for (const Channel& c : covered) {
+    const bool ruleAfter = std::find(fixed.begin(), fixed.end(), c.a) != fixed.end();
+    const bool ruleBefore = std::find(fixed.begin(), fixed.end(), reach) != fixed.end();
+    if (c.a - reach >= 0.9f * em && !ruleAfter && !ruleBefore) out.push_back((reach + c.a) / 2);
+    reach = std::max(reach, c.b);
+  }
+  return out;
 }
 
 bool Numeric(const TextRow& row, const RowCell& cell) {
@@ -257,9 +289,9 @@ size_t LeadingHeadingRows(const std::vector<TextRow>& rows) {
 }
 
 std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float x1,
-                               const std::vector<float>& fixed) {
+                               const std::vector<float>& fixed, size_t knownHeadings) {
   std::vector<float> seps = fixed;
-  const size_t heads = LeadingHeadingRows(rows);
+  const size_t heads = std::max(LeadingHeadingRows(rows), knownHeadings);
   std::vector<const TextRow*> body, headings;
   for (size_t r = 0; r < rows.size(); ++r) (r < heads ? headings : body).push_back(&rows[r]);
   std::vector<float> sizes;
@@ -268,10 +300,14 @@ std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float
   const float em = std::max(1.f, Median(sizes));
   const int allowance = static_cast<int>(body.size() / 8);
   for (const Channel& ch : FreeChannels(body, x0, x1, allowance)) {
-    // A gap a rule runs down is that rule's column bound already.
+    // A gap a rule runs down is that rule's column bound already; columns
+    // only headings fill may stand beside the rule in it.
     if (std::any_of(fixed.begin(), fixed.end(),
-                    [&](float f) { return f > ch.a - 2 && f < ch.b + 2; }))
+                    [&](float f) { return f > ch.a - 2 && f < ch.b + 2; })) {
+      const std::vector<float> more = HeadingOnlyBounds(headings, ch, fixed, em);
+      seps.insert(seps.end(), more.begin(), more.end());
       continue;
+    }
     if (!SeparatesColumns(body, ch, em, allowance)) continue;
     // Inside a ruled column a text bound parts values on both sides of it
     // between the same rules, in most rows: a heading that stands clear of

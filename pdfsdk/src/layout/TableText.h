@@ -42,8 +42,10 @@ size_t LeadingHeadingRows(const std::vector<TextRow>& rows);
 
 // Column bounds (columns + 1 values, the outer ones at x0 and x1) from the
 // alignment of rows. fixed: separators drawn as rules, always kept.
+// knownHeadings: rows known to be headings from the drawing (above a rule), at
+// least; the text shows more where it can.
 std::vector<float> FindColumns(const std::vector<TextRow>& rows, float x0, float x1,
-                               const std::vector<float>& fixed);
+                               const std::vector<float>& fixed, size_t knownHeadings = 0);
 
 // A row of the table: text rows first..last (inclusive).
 struct RowGroup {

@@ -460,6 +460,8 @@ bool Accept(const TextStats& s, Source source) {
 // start of the next, which a run of rules from both takes in. A prose line
 // runs across column bounds as one phrase, or stands in a row of one cell;
 // lines of a wrapped cell keep to their column, in a row with other cells.
+// Nor does a table end in prose: lines after its last full row that stand
+// alone above the next rule are text between this table and the next one.
 bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
                     const std::vector<float>& xs, const std::vector<Segment>& rules) {
   std::vector<bool> prose(rows.size(), false);
@@ -481,6 +483,7 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup
         whole += prose[r];
       }
     if (whole >= 2 && whole * 2 > lines) return true;
+    if (k > 0 && k + 2 == rules.size() && lines > 0 && whole == lines) return true;
   }
   return false;
 }
@@ -497,6 +500,19 @@ bool RuledRows(const std::vector<TextRow>& rows, const std::vector<float>& rules
     if (lines > 3) return false;
   }
   return true;
+}
+
+// Text rows above a stack's first full rule inside it, when a few: the
+// heading of a table ruled off from its body, whatever its rows hold
+// (column labels that are numbers).
+size_t HeadingsAboveRule(const std::vector<TextRow>& rows, const Frame& f) {
+  for (size_t k = 1; k + 1 < f.hs.size(); ++k) {
+    if (!Covers(f.hs, f.hs[k].pos, f.box.CenterX())) continue;
+    const auto above = static_cast<size_t>(std::count_if(
+        rows.begin(), rows.end(), [&](const TextRow& r) { return r.baseline < f.hs[k].pos; }));
+    return above <= 3 && above + 2 <= rows.size() ? above : 0;
+  }
+  return 0;
 }
 
 std::vector<float> InnerRules(const std::vector<Segment>& segs, float lo, float hi) {
@@ -648,7 +664,16 @@ class Finder {
     if (rows.size() < 2) return false;
     float x0 = f.box.x0, x1 = f.box.x1;
     for (const TextRow& r : rows) x0 = std::min(x0, r.box.x0), x1 = std::max(x1, r.box.x1);
-    const std::vector<float> xs = FindColumns(rows, x0, x1, {});
+    Frame part = f;
+    part.vs.clear();
+    std::vector<float> fixed;
+    for (const Segment& v : f.vs)
+      if (v.a > f.box.y0 - kTol && v.b < f.box.y1 + kTol) {
+        part.vs.push_back(v);
+        fixed.push_back(v.pos);
+      }
+    const std::vector<float> xs =
+        FindColumns(rows, x0, x1, ClusterPositions(fixed), HeadingsAboveRule(rows, f));
     std::vector<float> breaks;
     std::vector<std::pair<float, float>> bands;
     for (const Segment& s : f.hs) breaks.push_back(s.pos);
@@ -664,10 +689,10 @@ class Finder {
     const std::vector<RowGroup> groups = GroupRows(rows, xs, breaks, bands);
     if (HoldsParagraph(rows, groups, xs, f.hs)) return false;
     TextStats stats;
-    Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &f, stats);
+    Built b = TextGrid(rows, groups, xs, f.box.y0, f.box.y1, breaks, &part, stats);
     if (!Accept(stats, Source::Rules)) return false;
-    b.grid.headingRows = HeadingRows(b, rows, groups, &f);
-    Take(b, &f);
+    b.grid.headingRows = HeadingRows(b, rows, groups, &part);
+    Take(b, &part);
     return true;
   }
 
