@@ -43,7 +43,12 @@ void PageMaker::Courier(float x, float baseline, const std::string& text, float 
   Set(x, baseline, text, size, 2);
 }
 
-void PageMaker::Set(float x, float baseline, const std::string& text, float size, int font) {
+void PageMaker::Upward(float x, float foot, const std::string& text, float size) {
+  Set(x, foot, text, size, 0, true);
+}
+
+void PageMaker::Set(float x, float baseline, const std::string& text, float size, int font,
+                    bool upward) {
   Model::TextLine line;
   for (char c : text) {
     Model::Char ch;
@@ -52,8 +57,13 @@ void PageMaker::Set(float x, float baseline, const std::string& text, float size
     ch.baseline = baseline;
     ch.font = static_cast<std::uint16_t>(font);
     const float adv = (font == 2 ? 0.6f : Advance(c)) * size;
-    ch.box = {x, baseline - 0.8f * size, x + adv, baseline + 0.2f * size};
-    x += adv;
+    if (upward) {
+      ch.box = {x, baseline - adv, x + size, baseline};
+      baseline -= adv;
+    } else {
+      ch.box = {x, baseline - 0.8f * size, x + adv, baseline + 0.2f * size};
+      x += adv;
+    }
     line.box.Include(ch.box);
     line.chars.push_back(ch);
   }

@@ -19,6 +19,8 @@ struct PageMaker {
   void Text(float x, float baseline, const std::string& text, Anchor anchor = Anchor::Left,
             bool bold = false, float size = 10);
   void Courier(float x, float baseline, const std::string& text, float size = 10);
+  // Text turned to read up the page from its foot at (x, foot).
+  void Upward(float x, float foot, const std::string& text, float size = 10);
   void Rule(float x0, float y0, float x1, float y1);
   void Fill(float x0, float y0, float x1, float y1, std::uint32_t color);
   static float Width(const std::string& text, float size = 10);
@@ -27,8 +29,10 @@ struct PageMaker {
   PdfSdk::Layout::TableFinding Find(const std::vector<float>& openColumns = {});
 
  private:
-  // font: 0 Helvetica, 1 Helvetica-Bold, 2 Courier.
-  void Set(float x, float baseline, const std::string& text, float size, int font);
+  // font: 0 Helvetica, 1 Helvetica-Bold, 2 Courier; upward: turned to read
+  // up the page, baseline then being the foot of the text.
+  void Set(float x, float baseline, const std::string& text, float size, int font,
+           bool upward = false);
 };
 
 // A table's cells as text, by row and column of their anchors ("" where no

@@ -482,6 +482,33 @@ TEST(TableFinder, ACrossTabulationRuledOffAtItsRowNamesKeepsEveryLabelColumn) {
   EXPECT_EQ(Cells(found.tables[1]), narrow);
 }
 
+TEST(TableFinder, HeadingsTurnedUpThePageStandInOneRowOverTheirColumns) {
+  // Labels of different lengths turned to fit narrow columns, each reading
+  // up from the rule under the headings.
+  const Grid want = {{"Country", "Exports", "Imports", "Balance", "Share of trade"},
+                     {"Norway", "120.5", "88.1", "32.4", "0.31"},
+                     {"Chile", "74.0", "69.9", "4.1", "0.12"},
+                     {"Kenya", "6.7", "18.2", "-11.5", "0.02"}};
+  const float right[] = {0, 150, 185, 220, 255};
+  const float foot = 180;
+  PageMaker m;
+  for (size_t c = 0; c < want[0].size(); ++c)
+    m.Upward(c == 0 ? 72 : right[c] - 10, foot, want[0][c]);
+  for (size_t r = 1; r < want.size(); ++r)
+    for (size_t c = 0; c < want[r].size(); ++c) {
+      const float y = foot + 4 + kPitch * static_cast<float>(r);
+      if (c == 0)
+        m.Text(72, y, want[r][c]);
+      else
+        m.Text(right[c], y, want[r][c], Anchor::Right);
+    }
+  for (const float y : {100.f, foot + 4, foot + 10 + kPitch * 3}) m.Rule(66, y, 261, y);
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 1u);
+  EXPECT_EQ(Cells(found.tables[0]), want);
+  EXPECT_EQ(found.tables[0].headingRows, 1);
+}
+
 TEST(TableFinder, TextThatIsNoTableStaysText) {
   struct Case {
     const char* name;

@@ -19,7 +19,15 @@ bool Telling(char32_t c) {
          c == U'w' || c == U'M' || c == U'W';
 }
 
+// Text set up or down the page (labels turned to fit narrow columns): its
+// characters follow one another in y.
+bool RunsAlongY(const Line& line) {
+  return line.chars.size() >= 2 && line.box.Height() > line.box.Width() &&
+         std::fabs(line.chars.back().baseline - line.chars.front().baseline) > 0.5f * line.size;
+}
+
 void SplitWords(const Line& line, std::vector<Word>& out) {
+  const bool alongY = RunsAlongY(line);
   Word w;
   std::string text;
   float narrowest = 0, widest = 0;
@@ -43,7 +51,7 @@ void SplitWords(const Line& line, std::vector<Word>& out) {
       flush();
       continue;
     }
-    const float width = c.box.Width();
+    const float width = alongY ? c.box.Height() : c.box.Width();
     if (w.chars == 0) {
       w.box = c.box;
       w.size = c.size;
@@ -195,7 +203,7 @@ std::vector<float> HeadingOnlyBounds(const std::vector<const TextRow*>& headings
   for (const Channel& c : covered) {
     const bool ruleAfter = std::find(fixed.begin(), fixed.end(), c.a) != fixed.end();
     const bool ruleBefore = std::find(fixed.begin(), fixed.end(), reach) != fixed.end();
-    if (c.a - reach >= 0.9f * em && !ruleAfter && !ruleBefore) out.push_back((reach + c.a) / 2);
+    if (c.a - reach >= 0.7f * em && !ruleAfter && !ruleBefore) out.push_back((reach + c.a) / 2);
     reach = std::max(reach, c.b);
   }
   return out;
@@ -249,13 +257,18 @@ std::vector<TextRow> TextRows(const std::vector<Line>& lines, const Rect& area,
     if (!area.Empty() && (cx < area.x0 || cx > area.x1 || cy < area.y0 || cy > area.y1)) continue;
     inside.push_back(&l);
   }
+  // Turned text lines up where it starts, as turned labels of one heading
+  // row do (at the foot of the row when read upwards).
+  auto baseline = [](const Line* l) {
+    return RunsAlongY(*l) ? l->chars.front().baseline : l->baseline;
+  };
   std::sort(inside.begin(), inside.end(),
-            [](const Line* a, const Line* b) { return a->baseline < b->baseline; });
+            [&](const Line* a, const Line* b) { return baseline(a) < baseline(b); });
   std::vector<TextRow> rows;
   for (const Line* l : inside) {
-    if (rows.empty() || std::fabs(rows.back().baseline - l->baseline) >= 0.35f * l->size) {
+    if (rows.empty() || std::fabs(rows.back().baseline - baseline(l)) >= 0.35f * l->size) {
       rows.emplace_back();
-      rows.back().baseline = l->baseline;
+      rows.back().baseline = baseline(l);
       rows.back().size = l->size;
       rows.back().bold = true;
     }
