@@ -7,6 +7,7 @@
 namespace tabletest {
 namespace {
 
+using testsupport::kCourier;
 using testsupport::kHelvetica;
 using testsupport::kHelveticaBold;
 using testsupport::PdfBuilder;
@@ -219,6 +220,17 @@ void WriteTwoColumnText(const std::string& path) {
       while (text.size() < 38) text += std::string(text.empty() ? "" : " ") + kWords[w++ % 20];
       page.Text(kHelvetica, 10, x, 100 + 14 * line, line == 23 ? "and so the year ended." : text);
     }
+  pdf.Save(path);
+}
+
+void WriteCodeListing(const std::string& path) {
+  PdfBuilder pdf;
+  auto& p = pdf.AddPage();
+  p.Text(kHelvetica, 10, 72, 100, "The model is fitted and printed as follows:");
+  const char* const code[] = {"fit <- lm(weight ~ group, data = plants)",
+                              "for (term in names(coef(fit))) {", "  print(term)", "}"};
+  for (int i = 0; i < 4; ++i) p.Text(kCourier, 9, 72, 124 + 11 * i, code[i]);
+  p.Text(kHelvetica, 10, 72, 186, "The output shows each term of the fit.");
   pdf.Save(path);
 }
 

@@ -34,6 +34,10 @@ void WriteHeadingAtFoot(const std::string& path);
 // way a contents page sets its page numbers).
 void WriteRisingCounts(const std::string& path);
 
+// A sentence, a code listing of four lines in a monospaced font (the third
+// indented) and a sentence after it.
+void WriteCodeListing(const std::string& path);
+
 // Two columns of prose: no table.
 void WriteTwoColumnText(const std::string& path);
 

@@ -306,6 +306,27 @@ TEST(SheetPages, TwoColumnsOfProseAreNoTable) {
   EXPECT_NE(text.find("and so the year ended."), std::string::npos);
 }
 
+TEST(SheetPages, LinesOfACodeListingStandInRowsOfTheirOwn) {
+  // A cell holding several lines shows only one of them at the default row
+  // height: each line of a listing takes a row, in order, its indent kept.
+  TestDir dir;
+  tabletest::WriteCodeListing(dir / "listing.pdf");
+  const ConversionResult xlsx = Convert<PdfToExcelConverterBase>(
+      dir / "listing.pdf", dir.path(), PdfToExcelConverterBase::kOutputXlsx);
+  ASSERT_EQ(xlsx.Status(), 0);
+  const std::vector<ReadSheet> sheets = tabletest::ReadXlsx(xlsx.GetPaths()[0]);
+  ASSERT_EQ(sheets.size(), 1u);
+  std::vector<std::string> texts;
+  for (const auto& [at, cell] : sheets[0].cells) {
+    EXPECT_EQ(at.second, 0);
+    texts.push_back(cell.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"The model is fitted and printed as follows:",
+                                             "fit <- lm(weight ~ group, data = plants)",
+                                             "for (term in names(coef(fit))) {", "  print(term)",
+                                             "}", "The output shows each term of the fit."}));
+}
+
 // A disk that fills up while the workbook is written (a file-size limit stands
 // in for it) ends with the status that names it, and leaves no output.
 TEST(SheetPages, AFullDiskEndsWithItsOwnStatusAndNoOutput) {

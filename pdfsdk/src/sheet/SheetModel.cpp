@@ -84,13 +84,23 @@ class Builder {
     afterTable_ = false;
     const std::string text = ParagraphText(p);
     if (text.empty()) return;
-    for (std::string& piece : Pieces(text)) {
-      SheetCell c;
-      c.row = row_++;
-      c.text = std::move(piece);
-      c.style.bold = p.headingLevel > 0 || AllBold(p);
-      c.style.size = FontSize(p.MainSize());
-      sheet_.cells.push_back(std::move(c));
+    // Lines broken on purpose (a code listing, an address) take a row each:
+    // a cell of several lines shows one of them at the default row height.
+    for (size_t start = 0; start <= text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      for (std::string& piece : Pieces(text.substr(start, end - start))) {
+        if (piece.empty()) {
+          ++row_;
+          continue;
+        }
+        SheetCell c;
+        c.row = row_++;
+        c.text = std::move(piece);
+        c.style.bold = p.headingLevel > 0 || AllBold(p);
+        c.style.size = FontSize(p.MainSize());
+        sheet_.cells.push_back(std::move(c));
+      }
+      start = end + 1;
     }
   }
 
