@@ -460,8 +460,8 @@ bool Accept(const TextStats& s, Source source) {
 // start of the next, which a run of rules from both takes in. A prose line
 // runs across column bounds as one phrase, or stands in a row of one cell;
 // lines of a wrapped cell keep to their column, in a row with other cells.
-// Nor does a table end in prose: lines after its last full row that stand
-// alone above the next rule are text between this table and the next one.
+// Nor does a table end in prose: sentences after its last full row that
+// stand alone above the next rule are text between this table and the next.
 bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
                     const std::vector<float>& xs, const std::vector<Segment>& rules) {
   std::vector<bool> prose(rows.size(), false);
@@ -476,14 +476,15 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup
       for (size_t r = g.first; r <= g.last; ++r) prose[r] = true;
   }
   for (size_t k = 0; k + 1 < rules.size(); ++k) {
-    int lines = 0, whole = 0;
+    int lines = 0, whole = 0, sentences = 0;
     for (size_t r = 0; r < rows.size(); ++r)
       if (rows[r].baseline > rules[k].pos && rows[r].baseline < rules[k + 1].pos) {
         ++lines;
         whole += prose[r];
+        sentences += prose[r] && rows[r].pieces == 1;
       }
     if (whole >= 2 && whole * 2 > lines) return true;
-    if (k > 0 && k + 2 == rules.size() && lines > 0 && whole == lines) return true;
+    if (k > 0 && k + 2 == rules.size() && lines > 0 && sentences == lines) return true;
   }
   return false;
 }
