@@ -509,6 +509,22 @@ TEST(TableFinder, HeadingsTurnedUpThePageStandInOneRowOverTheirColumns) {
   EXPECT_EQ(found.tables[0].headingRows, 1);
 }
 
+TEST(TableFinder, TwoTablesOfOneWidthWithASpaceBetweenStayTwo) {
+  // Two tables with rules above, under the heading and at the end, one
+  // under the other; what stands between them (a listing, a drawing) is no
+  // text of the page's.
+  PageMaker m;
+  SetTable(m, kTable, false);
+  const float gap = Bottom(kTable) + 40 - kTop;
+  SetTable(m, kTable, false, gap);
+  for (const float down : {0.f, gap})
+    for (const float y : {kTop, Baseline(0) + 4, Bottom(kTable)})
+      m.Rule(66, y + down, 268, y + down);
+  const Layout::TableFinding found = m.Find();
+  ASSERT_EQ(found.tables.size(), 2u);
+  for (const Layout::TableGrid& t : found.tables) EXPECT_EQ(Cells(t), kTable);
+}
+
 TEST(TableFinder, TextThatIsNoTableStaysText) {
   struct Case {
     const char* name;

@@ -462,6 +462,7 @@ bool Accept(const TextStats& s, Source source) {
 // lines of a wrapped cell keep to their column, in a row with other cells.
 // Nor does a table end in prose: sentences after its last full row that
 // stand alone above the next rule are text between this table and the next.
+// Nor does a table hold an empty space between two of its rules.
 bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
                     const std::vector<float>& xs, const std::vector<Segment>& rules) {
   std::vector<bool> prose(rows.size(), false);
@@ -485,6 +486,9 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup
       }
     if (whole >= 2 && whole * 2 > lines) return true;
     if (k > 0 && k + 2 == rules.size() && lines > 0 && sentences == lines) return true;
+    // Two rules with nothing between them but room for rows end one table
+    // and start the next (a listing or a drawing stands between).
+    if (lines == 0 && rules[k + 1].pos - rules[k].pos > 2 * kTol) return true;
   }
   return false;
 }
