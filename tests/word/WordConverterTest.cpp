@@ -1661,6 +1661,54 @@ TEST(Listings, AFramedLetterSpacedListingIsOneBorderedListingNotATable) {
   EXPECT_EQ(lines, expected);
 }
 
+// A typewriter face narrower than the reader's fixed-pitch one (TeX's is
+// 0.525 em, Courier New 0.6 em) gets negative character spacing, so a code
+// line as long as the text block is not wrapped; Courier itself gets none.
+TEST(Listings, ANarrowTypewriterFaceKeepsTheWidthOfItsLines) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string tt = pdf.AddFont("CMTT10", {}, 33);  // fixed pitch, 0.5 em
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 10, 72, 100, "The call below fills the whole line of the page.");
+  // 92 characters: 460 pt at 0.5 em, 552 pt in Courier New, wider than the 468 pt block.
+  const std::string longLine =
+      "result <- aggregate(weight ~ feed + sex, data = chickens, FUN = mean, na.action = na.omit)";
+  p.Text(tt.c_str(), 10, 72, 130, longLine)
+      .Text(tt.c_str(), 10, 72, 142, "print(result)")
+      .Text(tt.c_str(), 12, 72, 156, "summary(result)");
+  p.Text(testsupport::kTimes, 10, 72, 190, "The same in the reader's own fixed-pitch face:");
+  p.Text(testsupport::kCourier, 10, 72, 220, "str(result)");
+  pdf.Save(dir / "narrow.pdf");
+
+  TempDir out;
+  pugi::xml_document doc;
+  doc.load_string(DocumentXml(dir / "narrow.pdf", out.path()).c_str());
+  // Each run's text and its spacing in twentieths of a point (0 when none).
+  std::map<std::string, int> spacing;
+  for (pugi::xpath_node r : doc.select_nodes("//w:r")) {
+    const std::string text = TextOf(r.node());
+    if (!text.empty())
+      spacing[text.substr(0, 12)] =
+          r.node().child("w:rPr").child("w:spacing").attribute("w:val").as_int();
+  }
+  const std::pair<const char*, int> cases[] = {
+      {"result <- ag", -20},  // 5 pt against 6 pt at 10 pt
+      {"summary(resu", -24},  // 6 pt against 7.2 pt at 12 pt
+      {"str(result)", 0},     // Courier is the reader's own width
+      {"The call bel", 0},    // proportional text keeps the reader's widths
+  };
+  for (const auto& [text, twips] : cases) {
+    ASSERT_TRUE(spacing.count(text)) << text;
+    EXPECT_EQ(spacing[text], twips) << text;
+  }
+
+  const std::string rtf =
+      ReadFile(Convert(dir / "narrow.pdf", out.path(), PdfToWordConverterBase::kOutputRtf));
+  EXPECT_NE(rtf.find("\\expndtw-20 " + longLine), std::string::npos);
+  EXPECT_NE(rtf.find("\\expndtw-24 summary(result)"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\expndtw", rtf.find("str(result)") - 40), std::string::npos);
+}
+
 // Two pages under a ruled running header: a rule between two paragraphs, a
 // grey stroked box around two lines of code, a tinted note box without an
 // outline, and a plain closing paragraph.

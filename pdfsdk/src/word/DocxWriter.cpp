@@ -496,7 +496,7 @@ void DocxWriter::WriteBorders(xml_node ppr, const ParagraphBorders& borders) {
 void DocxWriter::WriteRuns(xml_node para, const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.field == RunField::None) {
-      WriteRun(para, run.style, run.text);
+      WriteRun(para, run.style, run.text, FixedPitchSpacing(run));
       continue;
     }
     // The text is what the source showed; readers compute their own.

@@ -13,6 +13,7 @@
 #include "pdfsdk/Status.h"
 #include "word/DocumentWriter.h"
 #include "word/FontTable.h"
+#include "word/SourceLines.h"
 #include "word/WriterCommon.h"
 
 namespace PdfSdk::Word {
@@ -120,7 +121,8 @@ class RtfWriter final : public DocumentWriter {
   int FontIndex(const std::string& family);
   int ColorIndex(std::uint32_t rgb);
   void Paragraph(std::string& out, const Layout::Paragraph& p, const ParaContext& ctx);
-  void RunText(std::string& out, const TextStyle& s, const std::string& text);
+  // spacing: added after each character, twentieths of a point.
+  void RunText(std::string& out, const TextStyle& s, const std::string& text, int spacing = 0);
   void Borders(std::string& out, const ParagraphBorders& borders);
   void TableRows(std::string& out, const Table& t, bool breakBefore);
   void Picture(std::string& out, const Figure& f, const Model::Page& page, bool breakBefore);
@@ -171,7 +173,8 @@ int RtfWriter::ColorIndex(std::uint32_t rgb) {
   return index;
 }
 
-void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string& text) {
+void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string& text,
+                        int spacing) {
   // East Asian text in a Latin family takes an East Asian family of its kind.
   const CjkScript script = ScriptOf(text);
   const std::string family =
@@ -185,6 +188,7 @@ void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string&
   if (s.color != 0) out += "\\cf" + std::to_string(ColorIndex(s.color));
   if (s.valign == VerticalAlign::Super) out += "\\super";
   if (s.valign == VerticalAlign::Sub) out += "\\sub";
+  if (spacing != 0) out += "\\expndtw" + std::to_string(spacing);
   out += ' ';
   AppendEscaped(out, text);
   out += '}';
@@ -256,7 +260,7 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   }
   for (const Run& run : p.runs) {
     if (run.field == RunField::None) {
-      RunText(out, run.style, run.text);
+      RunText(out, run.style, run.text, FixedPitchSpacing(run));
       continue;
     }
     // The text is what the source showed; readers compute their own.

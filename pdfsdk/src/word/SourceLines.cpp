@@ -22,6 +22,13 @@ std::string WithoutBreaks(std::string text) {
   return text;
 }
 
+std::string WithoutBlanks(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }),
+             text.end());
+  return text;
+}
+
 // The pieces of each source line, in order; empty when the lines do not
 // follow each other through the runs.
 std::vector<std::vector<LinePiece>> Split(const Paragraph& p) {
@@ -198,6 +205,23 @@ SourceLineText BySourceLines(const Paragraph& p) {
     for (LinePiece& piece : pieces) out.pieces.push_back(std::move(piece));
   }
   return out;
+}
+
+int FixedPitchSpacing(const Run& run) {
+  const TextStyle& s = run.style;
+  if (!s.monospace || run.sourceChars == 0 || run.field != RunField::None ||
+      s.valign != VerticalAlign::Baseline)
+    return 0;
+  // The source counts visible characters only; so does the face.
+  const std::string visible = WithoutBlanks(run.text);
+  const size_t characters = Characters(visible);
+  const float face = Model::StandardAdvance(s.family, s.bold, s.italic, visible);
+  if (characters == 0 || face < 0) return 0;
+  const float each = run.sourceAdvance / static_cast<float>(run.sourceChars) -
+                     face * s.size / static_cast<float>(characters);
+  // Beyond this the source is no typewriter face of the usual proportions
+  // (letter-spaced, or a misread width): glyphs must not run together.
+  return static_cast<int>(std::lround(20 * std::clamp(each, -0.12f * s.size, 0.25f * s.size)));
 }
 
 }  // namespace PdfSdk::Word

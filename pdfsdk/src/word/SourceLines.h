@@ -36,4 +36,11 @@ std::vector<Layout::Paragraph> EvenStretches(const Layout::Paragraph& p);
 // No pieces when p has no source lines or holds computed fields.
 SourceLineText BySourceLines(const Layout::Paragraph& p);
 
+// Twentieths of a point to add after each character of a monospaced run so
+// that the reader's fixed-pitch face sets it as wide as the source's did (a
+// typewriter face of 0.525 em stood in for by one of 0.6 em would wrap code
+// lines the page kept whole). 0 for other runs, raised or lowered text, and
+// faces whose widths are not known.
+int FixedPitchSpacing(const Layout::Run& run);
+
 }  // namespace PdfSdk::Word
