@@ -1936,6 +1936,38 @@ TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
 // Exact mode: a reader sets TeX and other embedded faces in faces of other
 // widths. Each line keeps the page's break and its characters are spaced so
 // the line ends where the source's did; its baseline stays where it stood.
+// A grey code box some makers fill band by band, one band per line, the
+// blank line included: one shaded listing, and no picture of the blank band.
+TEST(RulesAndBoxes, ACodeBoxFilledLineByLineIsOneShadedListing) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& p = pdf.AddPage();
+  p.Text(testsupport::kTimes, 11, 72, 90, "The console greets you like this:");
+  const std::vector<std::string> lines = {
+      "Linux foo 6.1.0-9-amd64 x86_64",  "",
+      "The programs are free software;", "the exact terms for each one are",
+      "in /usr/share/doc/*/copyright.",  "",
+      "Last login: Mon Dec 14 on tty1",  "foo:~$"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const double top = 110 + 11.0 * static_cast<double>(i);
+    p.Operators("0.95 g 66 " + std::to_string(792 - top - 11) + " 480 11 re f");
+    if (!lines[i].empty()) p.Text(testsupport::kCourier, 9, 72, top + 8, lines[i]);
+  }
+  p.Text(testsupport::kTimes, 11, 72, 200, "Now you are in the shell.");
+  pdf.Save(dir / "console.pdf");
+
+  TempDir out;
+  pugi::xml_document doc;
+  doc.load_string(DocumentXml(dir / "console.pdf", out.path()).c_str());
+  EXPECT_EQ(doc.select_nodes("//w:drawing").size(), 0u);
+  std::vector<pugi::xml_node> code;
+  for (const BodyItem& item : Body(doc))
+    if (item.style == "Code") code.push_back(item.node);
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(code[0].select_nodes(".//w:br").size(), lines.size() - 1);
+  EXPECT_STREQ(code[0].child("w:pPr").child("w:shd").attribute("w:fill").value(), "F2F2F2");
+}
+
 TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
   TempDir dir;
   testsupport::PdfBuilder pdf;

@@ -65,11 +65,33 @@ bool InBox(const ShadedBox& box, const Rect& line) {
          line.CenterY() > b.y0 && line.CenterY() < b.y1;
 }
 
+// The page's rectangles, with fills of one colour stacked edge to edge over
+// the same width joined: some makers fill a box line by line, blank lines
+// included.
+std::vector<Model::Drawing> JoinedBands(const Model::Page& page) {
+  std::vector<Model::Drawing> out;
+  for (const Model::Drawing& d : page.drawings) {
+    if (!d.rectangle) continue;
+    if (!out.empty()) {
+      Model::Drawing& last = out.back();
+      if (d.filled && !d.stroked && last.filled && !last.stroked && d.color == last.color &&
+          std::fabs(d.box.x0 - last.box.x0) <= kEdgeTolerance &&
+          std::fabs(d.box.x1 - last.box.x1) <= kEdgeTolerance &&
+          std::fabs(d.box.y0 - last.box.y1) <= 1) {
+        last.box.y1 = std::max(last.box.y1, d.box.y1);
+        continue;
+      }
+    }
+    out.push_back(d);
+  }
+  return out;
+}
+
 std::vector<ShadedBox> FindShadedBoxes(const Model::Page& page, const std::vector<Line>& lines) {
   std::vector<ShadedBox> out;
   const float pageArea = page.width * page.height;
-  for (const Model::Drawing& d : page.drawings) {
-    if (!d.rectangle || std::min(d.box.Width(), d.box.Height()) <= kThin) continue;
+  for (const Model::Drawing& d : JoinedBands(page)) {
+    if (std::min(d.box.Width(), d.box.Height()) <= kThin) continue;
     if (Area(d.box) > 0.6f * pageArea) continue;  // the page's background
     const bool filled = d.filled && d.color != 0xFFFFFF;
     if (!filled && !d.stroked) continue;
