@@ -369,6 +369,34 @@ TEST(Paragraphs, BreaksWhereTheNextWordWouldHaveFit) {
   EXPECT_EQ(texts[0], "A line that reaches across the full measure of text Short ending line.");
 }
 
+TEST(Paragraphs, AnOverfullLineDoesNotEndItsParagraph) {
+  // Full lines end at one margin; an overfull one runs five characters past
+  // it (a word the typesetter could not break).
+  const std::string full1 = "Some lines of this paragraph end at the right margin";
+  const std::string full2 = "at the margin where the other lines of the text end.";
+  const std::string overfull = "An overfull line runs on and on past the right edge of it";
+  const std::string next = "A second paragraph starts here and goes on up to its";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    size_t paragraphLines;  // lines of the first paragraph
+  } cases[] = {
+      {"the first line overfull", {overfull, full2, "to its end.", next, "end."}, 3},
+      {"a middle line overfull", {full1, full2, overfull, "to its end.", next, "end."}, 4},
+  };
+  for (const auto& c : cases) {
+    PageMaker m;
+    std::string first;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      m.Text(72, 100 + 12.f * static_cast<float>(i), c.lines[i]);
+      if (i < c.paragraphLines) first += (first.empty() ? "" : " ") + c.lines[i];
+    }
+    const auto texts = Texts(m.Analyse());
+    ASSERT_EQ(texts.size(), 2u) << c.what;
+    EXPECT_EQ(texts[0], first) << c.what;
+  }
+}
+
 TEST(HorizontalRules, BorderTheParagraphTheyTouchOrStandAlone) {
   // Blocks as text, then "^" for a top border, "_" for a bottom one; "-"
   // is an empty paragraph drawing the rule.

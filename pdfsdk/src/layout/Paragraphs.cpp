@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "layout/Leaders.h"
@@ -397,9 +398,16 @@ std::vector<Paragraph> BuildParagraphs(const std::vector<const Line*>& lines, co
     const Line& a = *lines[i - 1];
     const Line& b = *lines[i];
     const float em = std::max(a.size, b.size);
-    float right = b.box.x1;
-    for (const Line* l : cur.lines) right = std::max(right, l->box.x1);
-    if (i + 1 < lines.size()) right = std::max(right, lines[i + 1]->box.x1);
+    std::vector<float> ends = {b.box.x1};
+    for (const Line* l : cur.lines) ends.push_back(l->box.x1);
+    if (i + 1 < lines.size()) ends.push_back(lines[i + 1]->box.x1);
+    std::sort(ends.begin(), ends.end(), std::greater<>());
+    float right = ends[0];
+    // A line set past the edge (an overfull line) tells nothing of where the
+    // others end: when two others share an edge well inside it, that is the
+    // paragraph's.
+    if (ends.size() >= 3 && ends[0] - ends[1] > em && ends[1] - ends[2] < 0.3f * em)
+      right = ends[1];
     const float step = b.baseline - a.baseline;
     // Contents entries are never joined, but the title of one may wrap.
     const bool wrapped = cur.lines.size() == 1 && WrapsInto(a, b);
