@@ -1054,6 +1054,64 @@ TEST(RunningHeaders, MirroredPagesKeepTheirTextWhereTheSourceHasIt) {
   }
 }
 
+// A title page without a header does not move the headers of the pages
+// that have one, and a page number set a few ems before the title is a piece
+// of its own. Exact mode writes the header in lines of exact height and
+// places it by its baseline.
+TEST(RunningHeaders, StandWhereThePagesWithAHeaderHaveThem) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  // The title page's text starts high: half its top margin is far above the
+  // headers of the other pages.
+  pdf.AddPage().Text(testsupport::kHelveticaBold, 24, 72, 80, "Garden Notes");
+  for (int number = 2; number <= 5; ++number) {
+    testsupport::PdfBuilder::Page& p = pdf.AddPage();
+    p.Text(testsupport::kTimes, 10, 72, 56, std::to_string(number))
+        .Text(testsupport::kTimes, 10, 105, 56, "Garden Notes: Soil and Seeds");
+    for (int line = 0; line < 3; ++line)
+      p.Text(testsupport::kTimes, 11, 72, 100 + 14 * line,
+             "Body of page " + std::to_string(number) + " line " + std::to_string(line) +
+                 " that runs across the whole measure of the page.");
+  }
+  pdf.Save(dir / "notes.pdf");
+
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "flowing" : "exact");
+    const auto parts = testsupport::ReadZip(
+        Convert(dir / "notes.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx, mode));
+    pugi::xml_document header;
+    header.load_string(parts.at("word/header1.xml").c_str());
+    const pugi::xml_node p = header.select_node("/w:hdr/w:p").node();
+    EXPECT_EQ(TextOf(p), "2Garden Notes: Soil and Seeds");
+    EXPECT_STREQ(p.select_node("w:fldSimple").node().attribute("w:instr").value(), " PAGE ");
+    EXPECT_NEAR(p.select_node("w:pPr/w:tabs/w:tab").node().attribute("w:pos").as_int(),
+                (105 - 72) * 20, 20);
+    pugi::xml_document doc;
+    doc.load_string(parts.at("word/document.xml").c_str());
+    const auto distances = doc.select_nodes("//w:sectPr/w:pgMar");
+    ASSERT_EQ(distances.size(), 1u);
+    const float distance = distances.first().node().attribute("w:header").as_float() / 20.f;
+    if (mode == 0) {
+      // The header's top, about an ascent above its baseline.
+      EXPECT_NEAR(distance, 46.f, 2.f);
+      continue;
+    }
+    const pugi::xml_node spacing = p.child("w:pPr").child("w:spacing");
+    EXPECT_STREQ(spacing.attribute("w:lineRule").value(), "exact");
+    EXPECT_NEAR(distance + 0.8f * spacing.attribute("w:line").as_float() / 20.f, 56.f, 0.2f);
+  }
+  const std::string rtf =
+      ReadFile(Convert(dir / "notes.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf, 1));
+  // The section of the pages with the header (the title page has its own).
+  const std::regex headery("\\\\headery(\\d+)");
+  std::vector<int> distances;
+  for (auto m = std::sregex_iterator(rtf.begin(), rtf.end(), headery); m != std::sregex_iterator();
+       ++m)
+    distances.push_back(std::stoi((*m)[1]));
+  ASSERT_FALSE(distances.empty());
+  EXPECT_NEAR(distances.back() / 20.f + 0.8f * 12.f, 56.f, 0.2f);
+}
+
 // Without link annotations the entries find their headings through the
 // outline, in its order, so a title used twice leads to the right one. A link
 // to a page left out of the conversion is no link.

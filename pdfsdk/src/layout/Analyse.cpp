@@ -321,6 +321,8 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   ShadeBlocks(boxes, regions, layout.blocks);
 
   const Region margins{content.x0, content.x1, bodySize, true};
+  header = SplitRunningPieces(std::move(header), page);
+  footer = SplitRunningPieces(std::move(footer), page);
   layout.header = BuildParagraphs(Pointers(header), margins, page);
   layout.footer = BuildParagraphs(Pointers(footer), margins, page);
   MarkPageNumbers(layout.header, layout);

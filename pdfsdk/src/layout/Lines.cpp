@@ -420,6 +420,33 @@ std::vector<Line> BuildLines(const Model::Page& page) {
   return out;
 }
 
+std::vector<Line> SplitRunningPieces(std::vector<Line> lines, const Model::Page& page) {
+  std::vector<Line> out;
+  for (Line& line : lines) {
+    if (!line.tabs.empty()) {  // a contents line: its stops hold it together
+      out.push_back(std::move(line));
+      continue;
+    }
+    Line cur;
+    float lastEnd = 0, lastSize = 0;  // of the last visible character of cur
+    for (const LChar& c : line.chars) {
+      const float em = std::max(c.size, lastSize);
+      if (!IsSpace(c.code) && lastSize > 0 &&
+          c.box.x0 - lastEnd > std::max(2.f, 3 * line.wordGap) * em) {
+        RefreshLine(cur, page);
+        out.push_back(std::move(cur));
+        cur = Line{};
+        lastSize = 0;
+      }
+      cur.chars.push_back(c);
+      if (!IsSpace(c.code)) lastEnd = c.box.x1, lastSize = c.size;
+    }
+    RefreshLine(cur, page);
+    if (!cur.chars.empty()) out.push_back(std::move(cur));
+  }
+  return out;
+}
+
 void RefreshLine(Line& l, const Model::Page& page) {
   NormaliseSpaces(l);
   if (l.chars.empty()) return;

@@ -43,6 +43,12 @@ std::vector<Line> BuildLines(const Model::Page& page);
 // characters changed.
 void RefreshLine(Line& line, const Model::Page& page);
 
+// Running headers and footers set their pieces apart ("2" at the left edge,
+// the title further in): a line is cut where a gap is wider than two ems and
+// three of its word gaps, even where a body line would have kept a number and
+// its text together.
+std::vector<Line> SplitRunningPieces(std::vector<Line> lines, const Model::Page& page);
+
 // Underlines and strike-through lines drawn as rules (outside tables) go to
 // the characters they mark.
 void MarkRuledText(const Model::Page& page, const std::vector<Rect>& tables,

@@ -222,7 +222,7 @@ void DocxWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   pugi::xml_document frag;
   xml_node root = frag.append_child("body");
   fonts_.Add(page);
-  const Margins margins = MarginsOf(layout);
+  const Margins margins = MarginsOf(layout, options_.exact);
   bool breakBefore = started_ && !layout.continuesPrevious;
   pageNumber_ = layout.number;
   const Rect area = TextArea(layout, margins);
@@ -409,11 +409,14 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
   xml_node sp = Add(ppr, "w:spacing");
   sp.append_attribute("w:before") = ctx.frame ? 0 : Tw(p.spaceBefore);
   sp.append_attribute("w:after") = 0;
-  const float step = ctx.frame ? FrameLineHeight(p) : p.lineStep;
+  // Exact mode sets running text in exact lines too: its section's margins
+  // place its baselines.
+  const bool exactLines = ctx.frame || (ctx.running && options_.exact);
+  const float step = exactLines ? FrameLineHeight(p) : p.lineStep;
   if (step > 0) {
     sp.append_attribute("w:line") = Tw(step);
     // An empty paragraph (a rule's) is as high as its step, whatever its mark.
-    sp.append_attribute("w:lineRule") = ctx.frame || p.runs.empty() ? "exact" : "atLeast";
+    sp.append_attribute("w:lineRule") = exactLines || p.runs.empty() ? "exact" : "atLeast";
   }
   const auto [frameLeft, frameRight] =
       ctx.frame ? FrameIndents(p, *ctx.frame, drawn) : std::pair<float, float>{};

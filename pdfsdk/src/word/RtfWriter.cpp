@@ -246,9 +246,13 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     out += "\\tx" + std::to_string(Tw(std::max(0.f, stop.position - shift) + ctx.shift.left));
   }
   out += "\\sb" + std::to_string(framed ? 0 : Tw(p.spaceBefore)) + "\\sa0";
-  const float step = framed ? FrameLineHeight(p) : p.lineStep;
+  // Exact mode sets running text in exact lines too: its section's margins
+  // place its baselines.
+  const bool exactLines = framed || (ctx.running && options_.exact);
+  const float step = exactLines ? FrameLineHeight(p) : p.lineStep;
   if (step > 0)
-    out += "\\sl" + std::to_string((framed || p.runs.empty() ? -1 : 1) * Tw(step)) + "\\slmult0";
+    out +=
+        "\\sl" + std::to_string((exactLines || p.runs.empty() ? -1 : 1) * Tw(step)) + "\\slmult0";
   // An empty paragraph (a rule's) is as high as its step, whatever its mark.
   if (p.runs.empty()) out += "\\fs2";
   out += ' ';
@@ -376,7 +380,7 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   const std::string footerKey = layout.footer.empty() ? footerKey_ : RunningKey(layout.footer);
   const bool sameSize =
       std::fabs(layout.width - width_) <= 1 && std::fabs(layout.height - height_) <= 1;
-  const Margins own = MarginsOf(layout);
+  const Margins own = MarginsOf(layout, options_.exact);
   if (!started_ || !sameSize || headerKey != headerKey_ || footerKey != footerKey_ ||
       !numbering_.Follows(layout)) {
     Margins margins = own;

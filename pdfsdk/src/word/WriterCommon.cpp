@@ -9,7 +9,32 @@ namespace PdfSdk::Word {
 
 using namespace Layout;
 
-Margins MarginsOf(const PageLayout& layout) {
+namespace {
+
+// The piece of running text that stands first (header) or last (footer).
+const Paragraph* Outermost(const std::vector<Paragraph>& pieces, bool last) {
+  const Paragraph* out = nullptr;
+  for (const Paragraph& p : pieces) {
+    if (p.runs.empty() || p.lines.empty()) continue;
+    if (out == nullptr || (last ? p.lines.back().baseline > out->lines.back().baseline
+                                : p.lines.front().baseline < out->lines.front().baseline))
+      out = &p;
+  }
+  return out;
+}
+
+// A page without the header (or footer) has no say in its distance.
+void WidenRunning(float& section, bool& sectionHas, float page, bool pageHas) {
+  if (sectionHas == pageHas)
+    section = std::min(section, page);
+  else if (pageHas)
+    section = page;
+  sectionHas = sectionHas || pageHas;
+}
+
+}  // namespace
+
+Margins MarginsOf(const PageLayout& layout, bool exact) {
   Margins m;
   const Rect& c = layout.content;
   auto clamp = [](float v) { return std::clamp(v, 18.f, 144.f); };
@@ -28,6 +53,17 @@ Margins MarginsOf(const PageLayout& layout) {
   for (const Paragraph& p : layout.footer) footer.Include(p.box);
   m.header = header.Empty() ? m.top / 2 : std::clamp(header.y0, 9.f, m.top);
   m.footer = footer.Empty() ? m.bottom / 2 : std::clamp(layout.height - footer.y1, 9.f, m.bottom);
+  m.hasHeader = !header.Empty();
+  m.hasFooter = !footer.Empty();
+  if (exact) {
+    if (const Paragraph* p = Outermost(layout.header, false))
+      m.header =
+          std::clamp(p->lines.front().baseline - kExactAscent * FrameLineHeight(*p), 9.f, m.top);
+    if (const Paragraph* p = Outermost(layout.footer, true))
+      m.footer = std::clamp(
+          layout.height - p->lines.back().baseline - (1 - kExactAscent) * FrameLineHeight(*p), 9.f,
+          m.bottom);
+  }
   return m;
 }
 
@@ -39,8 +75,8 @@ Rect TextArea(const PageLayout& layout, const Margins& m) {
 void Widen(Margins& section, const Margins& page) {
   section.top = std::min(section.top, page.top);
   section.bottom = std::min(section.bottom, page.bottom);
-  section.header = std::min(section.header, page.header);
-  section.footer = std::min(section.footer, page.footer);
+  WidenRunning(section.header, section.hasHeader, page.header, page.hasHeader);
+  WidenRunning(section.footer, section.hasFooter, page.footer, page.hasFooter);
 }
 
 Margins NextSection(const Margins& previous, const Margins& page) {

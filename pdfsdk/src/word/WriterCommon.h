@@ -14,15 +14,22 @@ namespace PdfSdk::Word {
 struct Margins {
   float left = 72, right = 72, top = 72, bottom = 72;
   float header = 36, footer = 36;  // distance of header and footer from the edge
+  // Whether a page's header or footer gave those distances: a page without
+  // one has no say in where its section places them.
+  bool hasHeader = false, hasFooter = false;
 };
 
-Margins MarginsOf(const Layout::PageLayout& layout);
+// exact: the running header and footer are written in lines of exact height
+// (FrameLineHeight), so their distances from the edges put their baselines
+// where the source's are.
+Margins MarginsOf(const Layout::PageLayout& layout, bool exact = false);
 // The page's text area inside margins m: where header and footer tab stops
 // are measured from.
 Layout::Rect TextArea(const Layout::PageLayout& layout, const Margins& m);
 // A section keeps its first page's left and right margins (its pages place
 // their text against them, see PageShift) and otherwise the smallest margins
-// of its pages, so no page's content has to move to a page of its own.
+// of its pages, so no page's content has to move to a page of its own. Its
+// header and footer stand where its pages that have them set them.
 void Widen(Margins& section, const Margins& page);
 // The margins of a section that follows one of the same page size: its left
 // and right margins run on, so a page's shift does not depend on where the
