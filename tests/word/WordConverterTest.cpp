@@ -1991,6 +1991,60 @@ TEST(RulesAndBoxes, ExactModeKeepsShadedTextInPlace) {
               38.f, 2.f);
 }
 
+// A shaded chunk of code whose output stands half a line below the code (as
+// knitr sets it): exact mode keeps one box, and each stretch of lines starts
+// at its own baseline, with shaded space as high as the wider step between.
+TEST(ExactMode, AShadedListingKeepsItsWiderStepsInOneBox) {
+  TempDir dir;
+  testsupport::PdfBuilder pdf;
+  testsupport::PdfBuilder::Page& page = pdf.AddPage();
+  page.Text(testsupport::kTimes, 11, 72, 80, "A chunk of code and what it prints.");
+  // PDF space: the box spans 98..200 from the top.
+  page.Operators("0.95 g 68 592 400 102 re f 0 g");
+  const std::vector<std::pair<float, const char*>> lines = {
+      {110, "x <- c(1, 2, 3)"}, {122, "print(x)"}, {140, "## [1] 1 2 3"}, {152, "## [1] 1 2 3"},
+      {164, "## [1] 1 2 3"},    {182, "mean(x)"},  {194, "## [1] 2"}};
+  for (const auto& [top, text] : lines) page.Text(testsupport::kCourier, 10, 72, top, text);
+  page.Text(testsupport::kTimes, 11, 72, 230, "Text after the box.");
+  pdf.Save(dir / "chunk.pdf");
+
+  const auto parts = testsupport::ReadZip(
+      Convert(dir / "chunk.pdf", dir.path(), PdfToWordConverterBase::kOutputDocx, 1));
+  pugi::xml_document doc;
+  doc.load_string(parts.at("word/document.xml").c_str());
+  const auto shaded = doc.select_nodes("//w:body/w:p[w:pPr/w:shd]");
+  ASSERT_EQ(shaded.size(), 5u) << "three stretches and the two gaps between them";
+  // Readers keep paragraphs in one frame, and their borders in one box,
+  // when they share the frame's place and the borders.
+  const auto props = [](pugi::xml_node p, const char* child) {
+    std::ostringstream s;
+    p.child("w:pPr").child(child).print(s, "", pugi::format_raw);
+    return s.str();
+  };
+  const pugi::xml_node first = shaded.first().node();
+  float top = first.child("w:pPr").child("w:framePr").attribute("w:y").as_float() / 20.f;
+  std::vector<std::pair<float, std::string>> placed;  // first baseline, text
+  for (const pugi::xpath_node& n : shaded) {
+    const pugi::xml_node p = n.node();
+    EXPECT_EQ(props(p, "w:framePr"), props(first, "w:framePr"));
+    EXPECT_EQ(props(p, "w:pBdr"), props(first, "w:pBdr"));
+    const pugi::xml_node spacing = p.child("w:pPr").child("w:spacing");
+    EXPECT_STREQ(spacing.attribute("w:lineRule").value(), "exact");
+    const float line = spacing.attribute("w:line").as_float() / 20.f;
+    if (!TextOf(p).empty()) placed.emplace_back(top + 0.8f * line, TextOf(p));
+    top += line * static_cast<float>(p.select_nodes(".//w:br").size() + 1);
+  }
+  ASSERT_EQ(placed.size(), 3u);
+  const std::pair<float, const char*> expected[] = {
+      {110, "x <- c(1, 2, 3)print(x)"}, {140, "## [1] 1 2 3## [1] 1 2 3## [1] 1 2 3"},
+      {182, "mean(x)## [1] 2"}};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(placed[k].second, expected[k].second);
+    EXPECT_NEAR(placed[k].first, expected[k].first, 0.2f) << expected[k].second;
+  }
+  EXPECT_NEAR(top, 194.f + 0.2f * 12.f, 0.2f) << "the box ends under its last line";
+}
+
 // Exact mode: a reader sets TeX and other embedded faces in faces of other
 // widths. Each line keeps the page's break and its characters are spaced so
 // the line ends where the source's did; its baseline stays where it stood.

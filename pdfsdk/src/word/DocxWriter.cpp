@@ -80,7 +80,10 @@ const char* JcOf(Align a) {
 struct ParaContext {
   bool pageBreakBefore = false;
   std::optional<Rect> frame;  // exact mode: the paragraph's place on the page
-  bool running = false;       // in a header or footer
+  // Set when the paragraph goes on in the frame the one before began (the
+  // parts of one shaded box): that frame's top and borders.
+  std::optional<SharedFrame> shared;
+  bool running = false;  // in a header or footer
   bool inCell = false;
   PageShift shift;  // where the page's text block stands against the section's margins
 };
@@ -289,6 +292,9 @@ void DocxWriter::WriteBlocks(xml_node parent, const PageLayout& layout, const Mo
         ParaContext ctx;
         ctx.frame = b.box;
         const std::vector<Paragraph> parts = EvenStretches(b.paragraph);
+        // The parts of a shaded box go on in one frame.
+        if (parts.size() > 1 && b.paragraph.shading != kNoFill)
+          ctx.shared = SharedFrameOf(b.paragraph, b.box);
         written_.emplace_back(WriteParagraph(parent, parts.front(), ctx), b.box.y1);
         for (size_t k = 1; k < parts.size(); ++k) WriteParagraph(parent, parts[k], ctx);
       } else if (b.kind == BlockKind::Table) {
@@ -367,7 +373,8 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     fr.append_attribute("w:hAnchor") = "page";
     fr.append_attribute("w:vAnchor") = "page";
     fr.append_attribute("w:x") = Tw(ctx.frame->x0);
-    fr.append_attribute("w:y") = Tw(FrameTop(p, *ctx.frame, DrawnBorders(p, &*ctx.frame)));
+    fr.append_attribute("w:y") =
+        Tw(ctx.shared ? ctx.shared->top : FrameTop(p, *ctx.frame, DrawnBorders(p, &*ctx.frame)));
   }
   if (p.list.kind != ListKind::None && !ctx.frame) {
     const int instance = lists_.Place(p.list);
@@ -376,7 +383,8 @@ xml_node DocxWriter::WriteParagraph(xml_node parent, const Paragraph& p, const P
     Val(num, "w:numId", instance + 1);
   }
   const float cellShift = ctx.inCell ? kCellPadding : 0;
-  const ParagraphBorders drawn = DrawnBorders(p, ctx.frame ? &*ctx.frame : nullptr);
+  const ParagraphBorders drawn =
+      ctx.shared ? ctx.shared->drawn : DrawnBorders(p, ctx.frame ? &*ctx.frame : nullptr);
   WriteBorders(ppr, drawn);
   if (p.shading != kNoFill) {
     xml_node shd = Add(ppr, "w:shd");

@@ -149,11 +149,25 @@ Paragraph Part(const Paragraph& p, size_t first, size_t end) {
   return part;
 }
 
+// The shaded space between lines above and below of p, beyond its own step.
+Paragraph ShadedGap(const Paragraph& p, const SourceLine& above, const SourceLine& below) {
+  Paragraph gap;
+  gap.shading = p.shading;
+  gap.borders = p.borders;
+  gap.borders.top = gap.borders.bottom = {};
+  gap.align = p.align;
+  gap.indentLeft = p.indentLeft;
+  gap.indentRight = p.indentRight;
+  gap.lineStep = below.baseline - above.baseline - p.lineStep;
+  gap.box = {p.box.x0, above.box.y1, p.box.x1, std::max(above.box.y1, below.box.y0)};
+  return gap;
+}
+
 }  // namespace
 
 std::vector<Paragraph> EvenStretches(const Paragraph& p) {
-  // A shaded box stays one: the gaps between parts would show unshaded.
-  if (p.lineStep <= 0 || p.lines.size() < 2 || p.runs.empty() || p.shading != kNoFill) return {p};
+  if (p.lineStep <= 0 || p.lines.size() < 2 || p.runs.empty()) return {p};
+  const bool shaded = p.shading != kNoFill;
   std::vector<size_t> starts = {0};
   for (size_t i = 1; i < p.lines.size(); ++i) {
     const SourceLine& a = p.lines[i - 1];
@@ -161,12 +175,17 @@ std::vector<Paragraph> EvenStretches(const Paragraph& p) {
     // The lines must follow each other through the runs to be cut apart.
     if (b.run < a.run || (b.run == a.run && b.offset < a.offset) || b.run >= p.runs.size())
       return {p};
-    if (Uneven(p, a, b)) starts.push_back(i);
+    // A shaded gap can only add space.
+    if (Uneven(p, a, b) && (!shaded || b.baseline - a.baseline > p.lineStep)) starts.push_back(i);
   }
   if (starts.size() == 1) return {p};
   std::vector<Paragraph> parts;
-  for (size_t k = 0; k < starts.size(); ++k)
+  for (size_t k = 0; k < starts.size(); ++k) {
+    if (shaded && k > 0) parts.push_back(ShadedGap(p, p.lines[starts[k] - 1], p.lines[starts[k]]));
     parts.push_back(Part(p, starts[k], k + 1 < starts.size() ? starts[k + 1] : p.lines.size()));
+    // Inside one box every part keeps the box's sides.
+    if (shaded) parts.back().box.x0 = p.box.x0, parts.back().box.x1 = p.box.x1;
+  }
   return parts;
 }
 

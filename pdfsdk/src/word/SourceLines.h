@@ -27,8 +27,10 @@ struct SourceLineText {
 // own (a listing's blank line, a wider gap between paragraphs read as one), so
 // each part can be placed at its own first baseline. The first part keeps the
 // top border, list marker and first-line indent; the last the bottom border.
-// Just p when its steps are even, and for shaded text, whose box would show
-// the gaps between the parts.
+// Just p when its steps are even. Shaded text is cut only where a step is
+// wider than its own, and between its parts stands a shaded paragraph without
+// text as high as the extra space: written one after another in one frame,
+// they keep one box and each line where the page has it.
 std::vector<Layout::Paragraph> EvenStretches(const Layout::Paragraph& p);
 
 // p's text line by line as the source set it (a list item's first line is

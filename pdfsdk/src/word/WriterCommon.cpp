@@ -352,6 +352,13 @@ float FrameTop(const Paragraph& p, const Rect& frame, const ParagraphBorders& dr
   return p.box.y0 - (drawn.top.Present() ? drawn.top.width : 0.f);
 }
 
+SharedFrame SharedFrameOf(const Paragraph& p, const Rect& frame) {
+  SharedFrame shared;
+  shared.drawn = DrawnBorders(p, &frame);
+  shared.top = FrameTop(p, frame, shared.drawn);
+  return shared;
+}
+
 float FirstLineIndent(const Paragraph& p, bool framed) {
   return framed && p.lines.size() <= 1 && p.firstLine > 0 ? 0.f : p.firstLine;
 }

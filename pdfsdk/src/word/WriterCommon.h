@@ -161,6 +161,15 @@ float FrameLineHeight(const Layout::Paragraph& p);
 float FrameTop(const Layout::Paragraph& p, const Layout::Rect& frame,
                const Layout::ParagraphBorders& drawn);
 
+// A frame that several paragraphs go on in, one after another (the parts of
+// a shaded box, see EvenStretches): readers keep them in one frame when they
+// share its place and borders, and join their borders into one box.
+struct SharedFrame {
+  float top = 0;
+  Layout::ParagraphBorders drawn;
+};
+SharedFrame SharedFrameOf(const Layout::Paragraph& p, const Layout::Rect& frame);
+
 // The first line's indent as written: a frame places a paragraph of one
 // line by its left indent alone (its first-line shift only keeps it in place
 // against a wider region), except for a hanging line (a list marker's).
