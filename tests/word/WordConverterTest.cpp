@@ -433,6 +433,24 @@ TEST_F(StructureDocument, ExactModeFramesEveryBlock) {
   EXPECT_GT(framed, 10);
   EXPECT_TRUE(doc.select_node("//w:tblpPr"));
   EXPECT_TRUE(doc.select_node("//wp:anchor"));
+
+  // RTF: frames anchor to the paragraph after them, so a page's frames are
+  // followed by a paragraph of their own page before the next page starts.
+  const std::string rtf =
+      ReadFile(Convert(source_, out.path(), PdfToWordConverterBase::kOutputRtf, 1));
+  std::vector<std::string> paragraphs;
+  for (size_t at = rtf.find("\\pard"); at != std::string::npos;) {
+    const size_t next = rtf.find("\\pard", at + 1);
+    paragraphs.push_back(rtf.substr(at, next == std::string::npos ? next : next - at));
+    at = next;
+  }
+  int breaks = 0;
+  for (size_t i = 1; i < paragraphs.size(); ++i) {
+    if (paragraphs[i].find("\\pagebb") == std::string::npos) continue;
+    ++breaks;
+    EXPECT_EQ(paragraphs[i - 1].find("\\phpg"), std::string::npos) << paragraphs[i - 1];
+  }
+  EXPECT_GE(breaks, 2);
 }
 
 TEST_F(StructureDocument, HtmlHasTheStructureAndImagesBeside) {
@@ -2035,14 +2053,31 @@ TEST(ExactMode, AShadedListingKeepsItsWiderStepsInOneBox) {
     top += line * static_cast<float>(p.select_nodes(".//w:br").size() + 1);
   }
   ASSERT_EQ(placed.size(), 3u);
-  const std::pair<float, const char*> expected[] = {
-      {110, "x <- c(1, 2, 3)print(x)"}, {140, "## [1] 1 2 3## [1] 1 2 3## [1] 1 2 3"},
-      {182, "mean(x)## [1] 2"}};
+  const std::pair<float, const char*> expected[] = {{110, "x <- c(1, 2, 3)print(x)"},
+                                                    {140, "## [1] 1 2 3## [1] 1 2 3## [1] 1 2 3"},
+                                                    {182, "mean(x)## [1] 2"}};
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(placed[k].second, expected[k].second);
     EXPECT_NEAR(placed[k].first, expected[k].first, 0.2f) << expected[k].second;
   }
   EXPECT_NEAR(top, 194.f + 0.2f * 12.f, 0.2f) << "the box ends under its last line";
+
+  // RTF: the same paragraphs in one frame, with one set of borders.
+  const std::string rtf =
+      ReadFile(Convert(dir / "chunk.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf, 1));
+  const std::regex para(
+      "\\\\pard\\\\plain(\\\\phpg[^ ]*?)\\\\ql(\\\\brdr[^ ]*?\\\\cbpat\\d+)"
+      "\\\\sb0\\\\sa0\\\\sl-(\\d+)");
+  std::vector<std::smatch> found(std::sregex_iterator(rtf.begin(), rtf.end(), para),
+                                 std::sregex_iterator());
+  ASSERT_EQ(found.size(), 5u);
+  std::vector<int> heights;
+  for (const std::smatch& m : found) {
+    EXPECT_EQ(m[1], found.front()[1]);
+    EXPECT_EQ(m[2], found.front()[2]);
+    heights.push_back(std::stoi(m[3]));
+  }
+  EXPECT_EQ(heights, (std::vector<int>{240, 120, 240, 120, 240}));
 }
 
 // Exact mode: a reader sets TeX and other embedded faces in faces of other
@@ -2145,6 +2180,29 @@ TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
   EXPECT_STREQ(ppr.child("w:spacing").attribute("w:lineRule").value(), "exact");
   // Readers put the baseline of a line of exact height four fifths down it.
   EXPECT_NEAR(ppr.child("w:framePr").attribute("w:y").as_float() / 20.f + 0.8f * line, 100.f, 0.2f);
+
+  // RTF: the same lines, left aligned, with the same spacing.
+  std::set<int> docxSpacing;
+  for (const std::vector<int>& each : spacing) docxSpacing.insert(each.begin(), each.end());
+  docxSpacing.erase(0);
+  const std::string rtf =
+      ReadFile(Convert(dir / "widths.pdf", dir.path(), PdfToWordConverterBase::kOutputRtf, 1));
+  // The first paragraph with spacing: the CMR10 one (the listing's and the
+  // unknown face's have none).
+  const size_t from = rtf.rfind("\\pard", rtf.find("\\expndtw"));
+  const std::string rtfPara = rtf.substr(from, rtf.find("\\par\n", from) - from);
+  EXPECT_NE(rtfPara.find("\\ql"), std::string::npos);
+  std::set<int> rtfSpacing;
+  const std::regex expand("\\\\expndtw(-?\\d+)");
+  for (auto m = std::sregex_iterator(rtfPara.begin(), rtfPara.end(), expand);
+       m != std::sregex_iterator(); ++m)
+    rtfSpacing.insert(std::stoi((*m)[1]));
+  EXPECT_EQ(rtfSpacing, docxSpacing);
+  size_t breaks = 0;
+  for (size_t at = rtfPara.find("\\line "); at != std::string::npos;
+       at = rtfPara.find("\\line ", at + 1))
+    ++breaks;
+  EXPECT_EQ(breaks, 2u) << rtfPara;
 
   // A face whose widths are not known keeps the reader's widths.
   const int plain = Find(body, "iiii iiii iiii iiiimmmm mmmm mmmm.");

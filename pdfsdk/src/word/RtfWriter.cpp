@@ -74,6 +74,9 @@ struct ParaContext {
   bool inCell = false;
   bool lastInCell = false;
   const Rect* frame = nullptr;
+  // Set when the paragraph goes on in the frame the one before began (the
+  // parts of one shaded box): that frame's top and borders.
+  const SharedFrame* shared = nullptr;
   bool running = false;  // in a header or footer
   PageShift shift;       // where the page's text block stands against the section's margins
   // Pictures floating beside the paragraph (flowing mode): from the page.
@@ -181,6 +184,7 @@ void RtfWriter::RunText(std::string& out, const TextStyle& s, const std::string&
       script != CjkScript::None ? fontTable_.EastAsian(s.family, s.monospace, script) : s.family;
   out += "{\\f" + std::to_string(FontIndex(family.empty() ? "Times New Roman" : family));
   out += "\\fs" + std::to_string(std::max(2, static_cast<int>(std::lround(s.size * 2))));
+  if (spacing != 0) out += "\\expndtw" + std::to_string(spacing);
   if (s.bold) out += "\\b";
   if (s.italic) out += "\\i";
   if (s.underline) out += "\\ul";
@@ -198,10 +202,15 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
   out += "\\pard\\plain";
   if (ctx.inCell) out += "\\intbl";
   if (ctx.pageBreakBefore) out += "\\pagebb";
-  if (ctx.frame != nullptr)
+  const bool framed = ctx.frame != nullptr;
+  const ParagraphBorders drawn = ctx.shared ? ctx.shared->drawn : DrawnBorders(p, ctx.frame);
+  if (framed)
     out += "\\phpg\\posx" + std::to_string(Tw(ctx.frame->x0)) + "\\pvpg\\posy" +
-           std::to_string(Tw(FrameTop(p, *ctx.frame, DrawnBorders(p, ctx.frame)))) + "\\absw" +
-           std::to_string(Tw(ctx.frame->Width() + 4));
+           std::to_string(Tw(ctx.shared ? ctx.shared->top : FrameTop(p, *ctx.frame, drawn))) +
+           "\\absw" + std::to_string(Tw(ctx.frame->Width() + 4));
+  // A frame keeps the page's lines; once their widths are the source's,
+  // stretching them again would only move their words.
+  const SourceLineText lines = framed ? BySourceLines(p) : SourceLineText{};
   // Heading levels are known at the end: a marker stands in for them (text
   // never carries control characters).
   if (p.headingLevel > 0 && !ctx.running)
@@ -215,14 +224,12 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
       out += "\\qr";
       break;
     case Align::Justify:
-      out += "\\qj";
+      out += lines.measured ? "\\ql" : "\\qj";
       break;
     default:
       out += "\\ql";
       break;
   }
-  const bool framed = ctx.frame != nullptr;
-  const ParagraphBorders drawn = DrawnBorders(p, ctx.frame);
   Borders(out, drawn);
   if (p.shading != kNoFill) out += "\\cbpat" + std::to_string(ColorIndex(p.shading));
   const auto [frameLeft, frameRight] =
@@ -262,7 +269,11 @@ void RtfWriter::Paragraph(std::string& out, const Layout::Paragraph& p, const Pa
     style.valign = VerticalAlign::Baseline;
     RunText(out, style, PortableMarker(p.list) + "\t");
   }
-  for (const Run& run : p.runs) {
+  for (const LinePiece& piece : lines.pieces)
+    RunText(out, p.runs[piece.run].style, piece.text, piece.spacing);
+  const size_t runs = lines.pieces.empty() ? p.runs.size() : 0;
+  for (size_t i = 0; i < runs; ++i) {
+    const Run& run = p.runs[i];
     if (run.field == RunField::None) {
       RunText(out, run.style, run.text, FixedPitchSpacing(run));
       continue;
@@ -433,10 +444,19 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
     if (b.kind == BlockKind::Paragraph) {
       ParaContext ctx;
       ctx.pageBreakBefore = brk;
-      if (options_.exact)
+      if (options_.exact) {
         ctx.frame = &b.box;
-      else
-        ctx.shift = shift;
+        const std::vector<Layout::Paragraph> parts = EvenStretches(b.paragraph);
+        // The parts of a shaded box go on in one frame.
+        const SharedFrame shared = SharedFrameOf(b.paragraph, b.box);
+        if (parts.size() > 1 && b.paragraph.shading != kNoFill) ctx.shared = &shared;
+        for (const Layout::Paragraph& part : parts) {
+          Paragraph(out, part, ctx);
+          ctx.pageBreakBefore = false;
+        }
+        continue;
+      }
+      ctx.shift = shift;
       for (size_t k = 0; k < floats.size(); ++k) {
         const int image = layout.blocks[k].figure.image;
         if (floats[k] == static_cast<int>(i) && image >= 0 &&
@@ -452,6 +472,9 @@ void RtfWriter::AddPage(const PageLayout& layout, const Model::Page& page) {
   }
   if (layout.blocks.empty() && breakBefore)
     out += "\\pard\\plain\\pagebb\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
+  // Frames anchor to the paragraph after them: one on the same page keeps
+  // them there, not on the page the next break starts.
+  if (options_.exact) out += "\\pard\\plain\\sb0\\sa0\\sl-20\\slmult0{\\fs2 }\\par\n";
 }
 
 int RtfWriter::Finish(const std::string& path) {
