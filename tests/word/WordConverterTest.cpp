@@ -2132,6 +2132,12 @@ TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
   page.Text(testsupport::kCourier, 10, 72, 312, "R> x");
   page.Text(testsupport::kCourier, 10, 72, 330, "[1] 1 2 3");
   page.Text(testsupport::kCourier, 10, 72, 342, "R> y");
+  // Typewriter words in running text keep their own pitch (5 pt here, 6 pt
+  // in the reader's face); the line's other characters take up the rest.
+  const std::string typewriter = pdf.AddFont("CMTT10", {}, 33);
+  page.Text(tex.c_str(), 10, 72, 450, "iiii ")
+      .Text(typewriter.c_str(), 10, 97, 450, "code")
+      .Text(tex.c_str(), 10, 117, 450, " iiii iiii.");
   // A list item: its marker hangs left of its lines.
   page.Text(tex.c_str(), 10, 72, 400, "A.");
   page.Text(tex.c_str(), 10, 90, 400, "iiii iiii iiii iiii");
@@ -2203,6 +2209,26 @@ TEST(ExactMode, LinesKeepTheirBreaksWidthsAndBaselines) {
        at = rtfPara.find("\\line ", at + 1))
     ++breaks;
   EXPECT_EQ(breaks, 2u) << rtfPara;
+
+  const int mixed = Find(body, "iiii code iiii iiii.");
+  ASSERT_GE(mixed, 0);
+  float end = 0, last = 0;  // the last character's spacing moves no ink
+  std::string text;
+  for (pugi::xml_node r : body[mixed].node.children("w:r")) {
+    const std::string t = r.child("w:t").text().get();
+    const float each = r.child("w:rPr").child("w:spacing").attribute("w:val").as_float() / 20.f;
+    const bool mono =
+        std::string(r.child("w:rPr").child("w:rFonts").attribute("w:ascii").value()) ==
+        "Courier New";
+    if (mono) {
+      EXPECT_NEAR(each, -1.f, 0.01f) << t;  // 5 pt a character, the source's pitch
+    }
+    for (char c : t) end += (mono ? 6.f : c == 'i' ? 2.78f : 2.5f) + each;
+    last = each;
+    text += t;
+  }
+  ASSERT_EQ(text, "iiii code iiii iiii.");
+  EXPECT_NEAR(end - last, 5.f * 20, 0.3f) << "the line ends where the source's did";
 
   // A face whose widths are not known keeps the reader's widths.
   const int plain = Find(body, "iiii iiii iiii iiiimmmm mmmm mmmm.");

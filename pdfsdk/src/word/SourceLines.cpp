@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/StandardWidths.h"
 
@@ -50,41 +51,74 @@ std::vector<std::vector<LinePiece>> Split(const Paragraph& p) {
   return out;
 }
 
-// Twentieths of a point the line's characters need, added up, for the
-// reader's faces to end it where the source did; false when a face's widths
-// are not known or the line holds what spacing cannot mend (a tab, text set
-// far apart, raised or lowered text).
+// The spacing of one line: monospaced pieces keep the source's own pitch
+// (a typewriter face in running text is narrower or wider than the reader's,
+// and spreading that over the whole line would move every word beside it);
+// the rest of the difference is spread over the other characters.
+struct LineSpacing {
+  std::vector<int> own;   // per piece: its characters' spacing, or kSpread
+  long extra = 0;         // twentieths of a point for the other characters together
+  size_t characters = 0;  // the other characters
+};
+constexpr int kSpread = std::numeric_limits<int>::min();
+
+// What the line's characters need for the reader's faces to end it where
+// the source did; false when a face's widths are not known or the line holds
+// what spacing cannot mend (a tab, text set far apart, raised or lowered
+// text).
 bool Extra(const Paragraph& p, const SourceLine& line, const std::vector<LinePiece>& pieces,
-           float lead, long& extra, size_t& characters) {
+           float lead, LineSpacing& out) {
   if (!line.gaps.empty() || pieces.empty()) return false;
-  float width = 0;
-  characters = 0;
+  float width = 0, owned = 0;
+  size_t all = 0;
+  out = LineSpacing{};
   for (const LinePiece& piece : pieces) {
-    const TextStyle& s = p.runs[piece.run].style;
+    const Run& run = p.runs[piece.run];
+    const TextStyle& s = run.style;
     const std::string text = WithoutBreaks(piece.text);
     if (s.valign != VerticalAlign::Baseline || text.find('\t') != std::string::npos) return false;
     const float advance = Model::StandardAdvance(s.family, s.bold, s.italic, text);
     if (advance < 0) return false;
+    const size_t n = Characters(text);
     width += advance * s.size;
-    characters += Characters(text);
+    all += n;
+    int own = kSpread;
+    if (s.monospace && run.sourceChars > 0 && n > 0) {
+      const float pitch = run.sourceAdvance / static_cast<float>(run.sourceChars);
+      own = static_cast<int>(std::lround((pitch - advance * s.size / static_cast<float>(n)) * 20));
+      owned += static_cast<float>(own) / 20.f * static_cast<float>(n);
+    } else {
+      out.characters += n;
+    }
+    out.own.push_back(own);
   }
-  if (characters < 2) return false;
+  if (all < 2) return false;
   const float source = line.box.Width() - lead;
-  const float each = (source - width) / static_cast<float>(characters - 1);
+  const float each = (source - width) / static_cast<float>(all - 1);
   // More than this is no difference of faces: the line is not what its box says.
   if (std::fabs(each) > 0.25f * p.runs[pieces.front().run].style.size) return false;
-  extra = std::lround((source - width) * 20);
+  // The last character's spacing does not move the line's end.
+  if (out.own.back() == kSpread && out.characters > 0) --out.characters;
+  if (out.characters == 0) return true;  // all monospaced: each keeps its pitch
+  out.extra = std::lround((source - width - owned) * 20);
   return true;
 }
 
-// Spreads extra over the gaps after all but the last character: the first
-// characters take one twentieth more where it does not divide evenly.
-std::vector<LinePiece> Spread(std::vector<LinePiece> pieces, long extra, size_t characters) {
-  const long gaps = static_cast<long>(characters) - 1;
-  const long base = static_cast<long>(std::floor(static_cast<double>(extra) / gaps));
-  long more = extra - base * gaps;  // characters that take base + 1
+// Spreads the line's extra over the gaps after the characters that have no
+// spacing of their own (all but the last): the first characters take one
+// twentieth more where it does not divide evenly.
+std::vector<LinePiece> Spread(std::vector<LinePiece> pieces, const LineSpacing& line) {
+  const long gaps = std::max<long>(1, static_cast<long>(line.characters));
+  const long base = static_cast<long>(std::floor(static_cast<double>(line.extra) / gaps));
+  long more = line.extra - base * gaps;  // characters that take base + 1
   std::vector<LinePiece> out;
-  for (LinePiece& piece : pieces) {
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    LinePiece& piece = pieces[k];
+    if (line.own[k] != kSpread) {
+      piece.spacing = line.own[k];
+      out.push_back(std::move(piece));
+      continue;
+    }
     size_t cut = 0;  // bytes of the piece that take base + 1
     while (more > 0 && cut < piece.text.size()) {
       if (piece.text[cut] == '\n') break;
@@ -207,14 +241,13 @@ SourceLineText BySourceLines(const Paragraph& p) {
       if (!pieces.empty()) pieces.back().text += p.lines[i + 1].ending;
       if (!pieces.empty() && pieces.back().text.empty()) pieces.pop_back();
     }
-    long extra = 0;
-    size_t characters = 0;
+    LineSpacing spacing;
     // A list marker is written apart from the runs and its text starts at
     // the hanging indent.
     const bool marker = i == 0 && p.list.kind != ListKind::None;
     if ((!marker || p.firstLine < 0) &&
-        Extra(p, p.lines[i], pieces, marker ? -p.firstLine : 0.f, extra, characters))
-      pieces = Spread(std::move(pieces), extra, characters);
+        Extra(p, p.lines[i], pieces, marker ? -p.firstLine : 0.f, spacing))
+      pieces = Spread(std::move(pieces), spacing);
     else
       out.measured = false;
     if (!last && !p.preformatted) {
