@@ -568,6 +568,68 @@ TEST(PowerPointConverter, CharacterSpacingKeepsTheSourceWidths) {
   }
 }
 
+// A band painted by an axial shading inside a rectangular clip and a square
+// painted by a radial one become shapes with gradient fills where they stood
+// (red to blue from left to right; white at the square's centre to green at
+// the circle of the shading, the corners beyond it green too);
+// nothing is left for a background picture.
+TEST(PowerPointConverter, ShadingsBecomeGradientFills) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  const std::string function = "/Function << /FunctionType 2 /Domain [0 1] /N 1 ";
+  const std::string axial = pdf.AddShading(
+      "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 372 0] /Extend [true true] " + function +
+      "/C0 [1 0 0] /C1 [0 0 1] >>");
+  const std::string radial = pdf.AddShading(
+      "/ShadingType 3 /ColorSpace /DeviceRGB /Coords [500 150 0 500 150 100] "
+      "/Extend [false true] " +
+      function + "/C0 [1 1 1] /C1 [0 1 0] >>");
+  pdf.AddPage(720, 540)
+      .Operators("q 72 340 300 100 re W n /" + axial + " sh Q")
+      .Operators("q 400 50 200 200 re W n /" + radial + " sh Q")
+      .Text(testsupport::kHelvetica, 14, 72, 480, "Two gradients");
+  pdf.Save(dir / "shadings.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "shadings.pdf");
+
+  const auto fills = slide.select_nodes("//p:sp[p:spPr/a:gradFill]");
+  ASSERT_EQ(fills.size(), 2u);
+  struct Case {
+    Box box;
+    const char *first, *last;
+    bool radial;
+  };
+  const Case cases[] = {{{72, 100, 300, 100}, "FF0000", "0000FF", false},
+                        {{400, 290, 200, 200}, "FFFFFF", "00FF00", true}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const pugi::xml_node sp = fills[i].node();
+    const Box box = BoxOf(sp);
+    EXPECT_NEAR(box.x, cases[i].box.x, 0.5);
+    EXPECT_NEAR(box.y, cases[i].box.y, 0.5);
+    EXPECT_NEAR(box.w, cases[i].box.w, 0.5);
+    EXPECT_NEAR(box.h, cases[i].box.h, 0.5);
+    const auto stops = sp.select_nodes(".//a:gsLst/a:gs/a:srgbClr/@val");
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_STREQ(stops.first().attribute().value(), cases[i].first);
+    EXPECT_STREQ(stops[stops.size() - 1].attribute().value(), cases[i].last);
+    if (cases[i].radial) {
+      const pugi::xml_node to = sp.select_node(".//a:path[@path='circle']/a:fillToRect").node();
+      ASSERT_TRUE(to);
+      for (const char* side : {"l", "t", "r", "b"})
+        EXPECT_NEAR(to.attribute(side).as_int(), 50000, 500) << side;
+      // The stops run out to the square's corners: the shading's circle
+      // (radius 100) turns green at 100 / 141 of the way.
+      const auto green = sp.select_node(".//a:gs[a:srgbClr/@val='00FF00']/@pos");
+      EXPECT_NEAR(green.attribute().as_int(), 70711, 1600);
+    } else {
+      EXPECT_EQ(sp.select_node(".//a:lin/@ang").attribute().as_int(), 0);
+    }
+  }
+  EXPECT_FALSE(slide.select_node("//p:bg//a:blipFill"));
+  EXPECT_TRUE(HasTextBox(slide, "Two gradients"));
+}
+
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
   TestDir dir;
   testsupport::WriteTextPdf(dir / "text.pdf", 3);

@@ -155,6 +155,11 @@ std::string PdfBuilder::AddOpacity(double opacity) {
   return "GS" + std::to_string(opacities_.size());
 }
 
+std::string PdfBuilder::AddShading(const std::string& entries) {
+  shadings_.push_back(entries);
+  return "Sh" + std::to_string(shadings_.size());
+}
+
 std::string PdfBuilder::AddFont(const std::string& baseFont,
                                 const std::vector<std::uint8_t>& program, int flags) {
   fonts_.push_back({baseFont, program, flags});
@@ -235,6 +240,12 @@ std::string PdfBuilder::Bytes() const {
         << opacities_[i] << " >>";
       resources += g.str();
     }
+    resources += " >>";
+  }
+  if (!shadings_.empty()) {
+    resources += " /Shading <<";
+    for (size_t i = 0; i < shadings_.size(); ++i)
+      resources += " /Sh" + std::to_string(i + 1) + " << " + shadings_[i] + " >>";
     resources += " >>";
   }
   const auto xobjects = [&](const std::vector<int>& images, int firstForm, size_t forms) {

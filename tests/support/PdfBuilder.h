@@ -81,6 +81,9 @@ class PdfBuilder {
   // stroke), for every page. Returns its resource name: "/NAME gs" in a
   // page's operators uses it.
   std::string AddOpacity(double opacity);
+  // A shading (its dictionary's entries, e.g. "/ShadingType 2 ...") for
+  // every page. Returns its resource name: "/NAME sh" paints it.
+  std::string AddShading(const std::string& entries);
   // An outline entry (one level) leading to the top (from the page's top) of
   // a page (0-based); entries keep the order they are added in.
   void AddOutline(const std::string& title, int page, double top);
@@ -98,6 +101,7 @@ class PdfBuilder {
   };
   std::vector<FontDef> fonts_;
   std::vector<double> opacities_;
+  std::vector<std::string> shadings_;
   struct OutlineItem {
     std::string title;
     int page;

@@ -1,5 +1,7 @@
 #include "slides/PageDrawing.h"
 
+#include "slides/Gradient.h"
+
 #include "model/GraphicsDevice.h"
 #include "model/Holders.h"
 #include "model/PageExtractor.h"
@@ -451,7 +453,9 @@ void ScanFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
   d->AddPicture(op, pic);
 }
 
-// Drawing calls that always go to the background.
+// An axial or radial shading that paints the whole of a rectangle (the clip
+// in force) becomes a shape with a gradient fill; others go to the
+// background.
 void ScanFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
                    fz_color_params params) {
   ScanState* d = Of(dev);
@@ -459,7 +463,18 @@ void ScanFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix c
     if (d->Forward()) fz_fill_shade(ctx, d->target, shade, ctm, alpha, params);
     return;
   }
-  d->Record(ToRect(fz_bound_shade(ctx, shade, ctm)));
+  const Rect painted = ToRect(fz_bound_shade(ctx, shade, ctm));
+  PageDrawing::Op* op = RecordPaint(d, painted, alpha);
+  if (op == nullptr || d->complex > 0 || alpha < 0.99f) return;
+  const Clip clip = d->Current();
+  if (!clip.exact || !Contains(painted, clip.box, kClipSlack)) return;
+  Shape s;
+  s.geometry = Shape::Geometry::Rect;
+  s.box = clip.box;
+  s.filled = true;
+  if (!AsGradient(ctx, shade, ctm, params, s)) return;
+  s.fillColor = s.gradient.front().color;
+  d->AddShape(op, std::move(s));
 }
 
 void ScanFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,

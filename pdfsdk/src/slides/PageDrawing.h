@@ -21,6 +21,12 @@ struct PathCommand {
   float y[3] = {0, 0, 0};
 };
 
+// A colour of a gradient at a share of the way across its shape (0 to 1).
+struct GradientStop {
+  float at = 0;
+  std::uint32_t color = 0;
+};
+
 struct Shape {
   enum class Geometry : std::uint8_t { Rect, Line, Path };
   Geometry geometry = Geometry::Rect;
@@ -36,6 +42,13 @@ struct Shape {
   int cap = 0;              // 0 butt, 1 round, 2 square
   int join = 0;             // 0 miter, 1 round, 2 bevel
   std::vector<float> dash;  // dash and gap lengths, in line widths
+  // A gradient fill in place of fillColor: stops along `angle` (degrees,
+  // clockwise from the x axis), or, when radial, outwards from the centre
+  // (page space) to the box's farthest corner.
+  std::vector<GradientStop> gradient;
+  bool radial = false;
+  float angle = 0;
+  float centreX = 0, centreY = 0;
 };
 
 struct Picture {

@@ -76,6 +76,34 @@ void Outline(xml_node sppr, const Shape& s, const Placement& at) {
     Add(ln, "a:miter").append_attribute("lim") = 800000;
 }
 
+int Percent(float share) { return static_cast<int>(std::lround(share * 100000)); }
+
+// Stops along an angle, or a circle from the centre out.
+void GradientFill(xml_node sppr, const Shape& s) {
+  xml_node fill = Add(sppr, "a:gradFill");
+  fill.append_attribute("rotWithShape") = 1;
+  xml_node list = Add(fill, "a:gsLst");
+  for (const GradientStop& stop : s.gradient) {
+    xml_node gs = Add(list, "a:gs");
+    gs.append_attribute("pos") = std::clamp(Percent(stop.at), 0, 100000);
+    Add(gs, "a:srgbClr").append_attribute("val") = Hex(stop.color).c_str();
+  }
+  if (!s.radial) {
+    xml_node lin = Add(fill, "a:lin");
+    lin.append_attribute("ang") = static_cast<long long>(std::lround(s.angle * 60000)) % 21600000;
+    lin.append_attribute("scaled") = 0;
+    return;
+  }
+  xml_node path = Add(fill, "a:path");
+  path.append_attribute("path") = "circle";
+  const float w = std::max(0.01f, s.box.Width()), h = std::max(0.01f, s.box.Height());
+  xml_node to = Add(path, "a:fillToRect");
+  to.append_attribute("l") = Percent((s.centreX - s.box.x0) / w);
+  to.append_attribute("t") = Percent((s.centreY - s.box.y0) / h);
+  to.append_attribute("r") = Percent((s.box.x1 - s.centreX) / w);
+  to.append_attribute("b") = Percent((s.box.y1 - s.centreY) / h);
+}
+
 }  // namespace
 
 void AddShape(xml_node tree, const Shape& s, const Placement& at, int id) {
@@ -101,7 +129,9 @@ void AddShape(xml_node tree, const Shape& s, const Placement& at, int id) {
       CustomGeometry(sppr, s, at);
       break;
   }
-  if (s.filled)
+  if (!s.gradient.empty())
+    GradientFill(sppr, s);
+  else if (s.filled)
     SolidFill(sppr, s.fillColor, s.fillAlpha);
   else
     Add(sppr, "a:noFill");

@@ -234,7 +234,9 @@ void AddTable(xml_node tree, const Table& t, PageDrawing& drawing, const Placeme
       std::uint32_t fill = cell != nullptr ? cell->fill : 0xFFFFFFFF;
       for (std::size_t i : inside) {
         const Shape& s = drawing.Shapes()[i];
-        if (!s.filled || s.geometry != Shape::Geometry::Rect || s.fillAlpha < 0.99f) continue;
+        if (!s.filled || !s.gradient.empty() || s.geometry != Shape::Geometry::Rect ||
+            s.fillAlpha < 0.99f)
+          continue;
         const Model::Rect& b = s.box;
         const float w = std::min(b.x1, x1) - std::max(b.x0, x0);
         const float h = std::min(b.y1, y1) - std::max(b.y0, y0);
