@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ImageFiles.h"
 #include "OoxmlPackage.h"
 #include "PdfBuilder.h"
 #include "PdfFixtures.h"
@@ -628,6 +631,76 @@ TEST(PowerPointConverter, ShadingsBecomeGradientFills) {
   }
   EXPECT_FALSE(slide.select_node("//p:bg//a:blipFill"));
   EXPECT_TRUE(HasTextBox(slide, "Two gradients"));
+}
+
+// A knockout group (as office suites export gradients) holds a gradient
+// drawn as bands that overlap by a tenth of a point at fractions of a pixel,
+// and a row of hairlines (0.1 pt): all of it goes into the background
+// picture, where the bands meet without a lighter seam and the hairlines
+// show as lines, as viewers draw them, not as a faint haze.
+TEST(PowerPointConverter, BackgroundPictureDrawsBandsWithoutSeamsAndHairlinesAsLines) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  auto& page = pdf.AddPage(720, 540);
+  page.BeginForm("/K true");
+  std::string ops;
+  constexpr int kBands = 40;
+  constexpr double kBand = 4.117;
+  for (int i = 0; i < kBands; ++i) {
+    const double grey = 0.3 + 0.2 * i / kBands;
+    ops += std::to_string(grey) + " g 40 " + std::to_string(75 + i * kBand) + " 640 " +
+           std::to_string(kBand + 0.1) + " re f\n";
+  }
+  ops += "0.1 w 0 G";
+  for (int k = 0; k < 10; ++k)
+    ops += " " + std::to_string(100.37 + 40 * k) + " 300 m " + std::to_string(100.37 + 40 * k) +
+           " 500 l S";
+  page.Operators(ops).EndForm().Text(testsupport::kHelvetica, 14, 40, 30, "Bands");
+  pdf.Save(dir / "bands.pdf");
+
+  Recording c;
+  c.AddSourceFile(dir / "bands.pdf");
+  c.SetOutputDirectory(dir / "out");
+  c.Convert();
+  ASSERT_EQ(c.Status(), StatusCode::Success);
+  const auto parts = testsupport::ReadZip(c.Path());
+  pugi::xml_document rels;
+  rels.load_string(parts.at("ppt/slides/_rels/slide1.xml.rels").c_str());
+  pugi::xml_document slide;
+  slide.load_string(parts.at("ppt/slides/slide1.xml").c_str());
+  const std::string id = slide.select_node("//p:bg//a:blip/@r:embed").attribute().value();
+  ASSERT_FALSE(id.empty());
+  std::string target =
+      rels.select_node(("//*[@Id='" + id + "']/@Target").c_str()).attribute().value();
+  ASSERT_EQ(target.rfind("../media/", 0), 0u);
+  target = "ppt/" + target.substr(3);
+  ASSERT_EQ(target.substr(target.size() - 4), ".png");
+  { std::ofstream(dir / "background.png", std::ios::binary) << parts.at(target); }
+  const testsupport::PngPixels png = testsupport::ReadPng(dir / "background.png");
+  ASSERT_GE(png.channels, 3);
+  const double scale = png.width / 720.0;
+  auto red = [&](double x, double y) {
+    const auto px = static_cast<std::size_t>(std::lround(x * scale));
+    const auto py = static_cast<std::size_t>(std::lround(y * scale));
+    return static_cast<int>(
+        png.samples[(py * static_cast<std::size_t>(png.width) + px) * png.channels]);
+  };
+  // Down the bands (page space y from 75 up; the image's rows from the top),
+  // no row is lighter than the lightest band.
+  const int lightest = static_cast<int>(std::lround(0.5 * 255));
+  int worst = 0;
+  for (double top = 540 - 75 - kBands * kBand + 1; top < 540 - 75 - 1; top += 1 / scale)
+    worst = std::max(worst, red(360, top));
+  EXPECT_LE(worst, lightest + 3);
+  // Across each hairline, a pixel wide line: dark, at worst shared by two
+  // pixels (a tenth of a point alone would leave them near white).
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    int darkest = 255;
+    for (double x = 100.37 + 40 * k - 2; x < 100.37 + 40 * k + 2; x += 1 / scale)
+      darkest = std::min(darkest, red(x, 140));
+    EXPECT_LT(darkest, 150);
+  }
 }
 
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {

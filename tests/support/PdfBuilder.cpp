@@ -110,10 +110,10 @@ PdfBuilder::Page& PdfBuilder::Page::Operators(const std::string& ops,
   return *this;
 }
 
-PdfBuilder::Page& PdfBuilder::Page::BeginForm() {
+PdfBuilder::Page& PdfBuilder::Page::BeginForm(const std::string& group) {
   if (inForm_) throw std::logic_error("forms do not nest");
   inForm_ = true;
-  forms_.push_back({content_, {}});  // what the page had so far, until EndForm
+  forms_.push_back({content_, {}, group});  // what the page had so far, until EndForm
   content_.clear();
   return *this;
 }
@@ -289,6 +289,7 @@ std::string PdfBuilder::Bytes() const {
       std::ostringstream f;
       f << "/Type /XObject /Subtype /Form /BBox [0 0 " << page.width_ << " " << page.height_
         << "] /Resources << " << resources << " " << xobjects(form.images, 0, 0) << " >>";
+      if (!form.group.empty()) f << " /Group << /S /Transparency " << form.group << " >>";
       objects.push_back(stream(f.str(), form.content));
     }
     kids += " " + std::to_string(pageObj) + " 0 R";

@@ -48,8 +48,10 @@ class PdfBuilder {
     // another page (0-based).
     Page& Link(double x0, double top0, double x1, double top1, int targetPage, double targetTop);
     // What is drawn between these two goes into a form XObject that the page
-    // draws in its place. Forms do not nest.
-    Page& BeginForm();
+    // draws in its place. Forms do not nest. group: the entries of the
+    // form's transparency group ("/K true" for a knockout group), none when
+    // empty.
+    Page& BeginForm(const std::string& group = "");
     Page& EndForm();
     const std::string& Content() const { return content_; }
     double width_, height_;
@@ -60,6 +62,7 @@ class PdfBuilder {
     struct Form {
       std::string content;
       std::vector<int> images;
+      std::string group;
     };
     std::string content_;
     std::vector<int> images_;  // drawn by the content itself

@@ -296,11 +296,38 @@ PageDrawing::Op* RecordPaint(ScanState* d, const Rect& box, float alpha) {
   return op;
 }
 
+// A rectangle's fill with its edges moved to whole pixels (ctm maps to
+// pixels), as viewers draw rectangles: bands that meet inside a pixel
+// (gradients drawn as bands) each cover only part of it, and the backdrop
+// shows through the seam. A rectangle thinner than a pixel keeps one.
+template <typename Draw>
+bool DrawSnapped(fz_context* ctx, const fz_path* path, fz_matrix ctm, Draw draw) {
+  const Walk walk = WalkPath(ctx, path, ctm);
+  Rect r;
+  if (walk.subpaths.size() != 1 || !AsRectangle(walk.subpaths.front(), r)) return false;
+  float x0 = std::round(r.x0), y0 = std::round(r.y0);
+  float x1 = std::max(std::round(r.x1), x0 + 1), y1 = std::max(std::round(r.y1), y0 + 1);
+  fz_path* snapped = nullptr;
+  fz_var(snapped);
+  fz_try(ctx) {
+    snapped = fz_new_path(ctx);
+    fz_rectto(ctx, snapped, x0, y0, x1, y1);
+    draw(snapped);
+  }
+  fz_always(ctx) { fz_drop_path(ctx, snapped); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return true;
+}
+
 void ScanFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
                   fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   ScanState* d = Of(dev);
   if (d->source != nullptr) {
-    if (d->Forward()) fz_fill_path(ctx, d->target, path, evenOdd, ctm, cs, color, alpha, params);
+    if (!d->Forward()) return;
+    const bool snapped = DrawSnapped(ctx, path, ctm, [&](fz_path* rect) {
+      fz_fill_path(ctx, d->target, rect, evenOdd, fz_identity, cs, color, alpha, params);
+    });
+    if (!snapped) fz_fill_path(ctx, d->target, path, evenOdd, ctm, cs, color, alpha, params);
     return;
   }
   PageDrawing::Op* op = RecordPaint(d, ToRect(fz_bound_path(ctx, path, nullptr, ctm)), alpha);
@@ -647,8 +674,12 @@ void ScanEndMask(fz_context* ctx, fz_device* dev) {
 void ScanBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
                     int knockout, int blendmode, float alpha) {
   ScanState* d = Of(dev);
+  // Rendered as knockout, a group shows the backdrop through the smoothed
+  // edge of each object where it meets the one before: a gradient drawn as
+  // bands (as office suites export them) comes out striped. Their objects
+  // are opaque, and opaque objects look the same without knocking out.
   if (d->source != nullptr && d->Passing())
-    fz_begin_group(ctx, d->target, area, cs, isolated, knockout, blendmode, alpha);
+    fz_begin_group(ctx, d->target, area, cs, isolated, 0, blendmode, alpha);
   const bool plain = blendmode == FZ_BLEND_NORMAL && alpha >= 0.99f && !knockout;
   d->groups.push_back({plain, alpha * (d->groups.empty() ? 1.f : d->groups.back().alpha)});
   if (!plain) ++d->complex;
@@ -888,10 +919,29 @@ void Guarded(fz_context* ctx, const char* what, Step step) {
   if (failed) throw std::runtime_error(std::string(what) + ": " + reason);
 }
 
+// The context's thinnest stroke (pixels) while it lives.
+class MinLineWidth {
+ public:
+  MinLineWidth(fz_context* ctx, float pixels) : ctx_(ctx), old_(fz_graphics_min_line_width(ctx)) {
+    fz_set_graphics_min_line_width(ctx, pixels);
+  }
+  ~MinLineWidth() { fz_set_graphics_min_line_width(ctx_, old_); }
+  MinLineWidth(const MinLineWidth&) = delete;
+  MinLineWidth& operator=(const MinLineWidth&) = delete;
+
+ private:
+  fz_context* ctx_;
+  float old_;
+};
+
 }  // namespace
 
 void PageDrawing::Render(fz_pixmap* pixmap, int layer, float dpi) const {
   const float scale = dpi / 72.f;
+  // Hairlines at least a pixel wide, as viewers draw them: thinner, the
+  // smoothing leaves a grid of them a faint haze. (The device takes the
+  // setting when it is made.)
+  const MinLineWidth hairlines(ctx_, 1);
   DeviceHolder draw{ctx_};
   Guarded(ctx_, "cannot render the drawing",
           [&draw, this, pixmap] { draw.ptr = fz_new_draw_device(ctx_, fz_identity, pixmap); });
