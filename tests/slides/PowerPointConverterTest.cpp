@@ -703,6 +703,38 @@ TEST(PowerPointConverter, BackgroundPictureDrawsBandsWithoutSeamsAndHairlinesAsL
   }
 }
 
+// Text with a grey shadow drawn first, 2 to 3 points off (a heading, and a
+// large number whose shadow MuPDF reads into the number's own line), and a
+// word made bold by drawing it twice: each is one text, in the colour drawn
+// on top.
+TEST(PowerPointConverter, TextDrawnAgainOverItselfIsOneText) {
+  TestDir dir;
+  testsupport::PdfBuilder pdf;
+  pdf.AddPage(720, 540)
+      .Operators("0.75 g")
+      .Text(testsupport::kHelveticaBold, 28, 62, 102, "Quarterly Review")
+      .Operators("0 g")
+      .Text(testsupport::kHelveticaBold, 28, 60, 100, "Quarterly Review")
+      .Operators("0.75 g")
+      .Text(testsupport::kHelvetica, 60, 63, 243, "7")
+      .Operators("0 g")
+      .Text(testsupport::kHelvetica, 60, 60, 240, "7")
+      .Text(testsupport::kHelvetica, 18, 160, 230, "Sales")
+      .Text(testsupport::kHelvetica, 18, 160.3, 230, "Sales")
+      .Text(testsupport::kHelvetica, 18, 60, 330, "Every word once");
+  pdf.Save(dir / "shadows.pdf");
+
+  const pugi::xml_document slide = ConvertedSlide(dir, "shadows.pdf");
+
+  std::vector<std::string> texts;
+  for (pugi::xpath_node sp : slide.select_nodes("//p:sp[p:nvSpPr/p:cNvSpPr/@txBox='1']"))
+    texts.push_back(TextOf(sp.node()));
+  const std::vector<std::string> expected = {"Quarterly Review", "7", "Sales", "Every word once"};
+  EXPECT_EQ(texts, expected);
+  for (pugi::xpath_node colour : slide.select_nodes("//a:rPr/a:solidFill/a:srgbClr/@val"))
+    EXPECT_STREQ(colour.attribute().value(), "000000");
+}
+
 TEST(PowerPointConverter, ReportsEveryPageAndStopsWhenCancelled) {
   TestDir dir;
   testsupport::WriteTextPdf(dir / "text.pdf", 3);

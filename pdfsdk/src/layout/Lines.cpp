@@ -13,6 +13,9 @@ namespace {
 // A gap wider than this many ems between two characters of one baseline
 // separates columns or table cells, never words.
 constexpr float kSplitGapEm = 0.9f;
+// Text drawn again this close to itself (a shadow, a bold made by drawing
+// twice) is one text.
+constexpr float kRedrawnEm = 0.1f;
 // A gap wider than this many ems without a space character still means one.
 constexpr float kWordGapEm = 0.2f;
 
@@ -139,6 +142,27 @@ float WordGapEm(const Model::TextLine& tl) {
   return gaps[gaps.size() / 2];
 }
 
+bool Redrawn(const Rect& a, const Rect& b, float size) {
+  const float near = kRedrawnEm * std::max(0.1f, size);
+  return std::fabs(a.x0 - b.x0) < near && std::fabs(a.x1 - b.x1) < near &&
+         std::fabs(a.y0 - b.y0) < near && std::fabs(a.y1 - b.y1) < near;
+}
+
+// Of text drawn twice at nearly one place, the copy drawn last (on top).
+void DropRedrawn(std::vector<Line>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = i + 1; j < lines.size(); ++j)
+      if (std::fabs(lines[i].size - lines[j].size) < 0.05f &&
+          Redrawn(lines[i].box, lines[j].box, lines[i].size) &&
+          lines[i].Text() == lines[j].Text()) {
+        lines[i].chars.clear();
+        break;
+      }
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.chars.empty(); }),
+      lines.end());
+}
+
 // Splits MuPDF's lines at wide gaps and where drawing jumps backwards.
 std::vector<Line> Fragments(const Model::Page& page) {
   std::vector<Line> out;
@@ -151,7 +175,12 @@ std::vector<Line> Fragments(const Model::Page& page) {
       LChar c = FromModel(mc, page);
       if (c.code == U'\t' || c.code == 0xA0) c.code = U' ';
       if (!IsSpace(c.code) && last >= 0) {
-        const LChar& prev = cur.chars[last];
+        LChar& prev = cur.chars[last];
+        if (c.code == prev.code && std::fabs(c.size - prev.size) < 0.05f &&
+            Redrawn(c.box, prev.box, c.size)) {
+          prev = c;  // the same glyph drawn again over itself
+          continue;
+        }
         const float em = std::max(c.size, prev.size);
         const float gap = c.box.x0 - prev.box.x1;
         // Monospaced text aligns with blanks; only a very wide gap splits it.
@@ -177,6 +206,7 @@ std::vector<Line> Fragments(const Model::Page& page) {
     Finish(l);
     kept.push_back(std::move(l));
   }
+  DropRedrawn(kept);
   return kept;
 }
 
