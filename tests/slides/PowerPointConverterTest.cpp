@@ -383,7 +383,9 @@ TEST(PowerPointConverter, CellTextKeepsItsMarginOnTheSideItIsSetTo) {
       EXPECT_NEAR(c.left + marL, c.textLeft, 1);
     } else {
       EXPECT_NEAR(c.right - marR, c.textRight, 1);
-      EXPECT_LE(marL, marR + 0.1);
+      // All the room on the left to set it wider: a number that fitted its
+      // cell to the point would wrap on a rounding.
+      EXPECT_NEAR(marL, 0, 0.1);
     }
   }
 }

@@ -94,10 +94,11 @@ struct Margins {
 };
 
 // The cell's margins left and right, from where its text stood and how it
-// is aligned: text set to the right keeps its distance from the right edge
-// (and as much on the left), centred text its centre, text set from the
-// left its distance from the left edge. Room is left for text that a
-// presentation program sets wider, so it does not wrap.
+// is aligned: text set to the right keeps its distance from the right edge,
+// centred text its centre, text set from the left its distance from the
+// left edge. The other side keeps all the room it can for text that a
+// presentation program sets wider, so it does not wrap: a line that fitted
+// its cell to the point wraps on a rounding.
 Margins SideMargins(const Layout::Cell& cell) {
   float left = cell.box.x1, right = cell.box.x0;
   for (const Layout::Paragraph& p : cell.paragraphs)
@@ -114,7 +115,7 @@ Margins SideMargins(const Layout::Cell& cell) {
     if (p.align != align) align = Layout::Align::Left;
   switch (align) {
     case Layout::Align::Right:
-      return {std::min(gapL, gapR), gapR};
+      return {0, gapR};
     case Layout::Align::Center: {
       const float room = std::min(gapL, gapR) / 2;
       return {gapL - room, gapR - room};
