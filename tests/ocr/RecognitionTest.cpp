@@ -170,6 +170,34 @@ TEST_F(ScanTest, PhotographKeepsItsPage) {
   }
 }
 
+// A slide whose photograph shows printed words (credits, a sign) under a
+// title, a logo and shapes of its own is no scan, however well its picture
+// reads: recognised text would take the place of its picture and drawings.
+TEST_F(ScanTest, APhotographUnderDrawingsOfItsOwnKeepsItsPage) {
+  ocrtest::WriteTextPage(dir / "words.pdf", ocrtest::kEnglishLines, "F3", 12);
+  ocrtest::WriteScan(dir / "words.pdf", dir / "photo.pdf");
+  testsupport::PdfBuilder drawings;
+  testsupport::PdfBuilder::Page& page = drawings.AddPage();
+  page.Text(testsupport::kHelvetica, 28, 72, 60, "Thank you");
+  std::string ops = "0.9 0.3 0.1 rg";
+  for (int i = 0; i < 12; ++i) ops += " " + std::to_string(40 + 45 * i) + " 740 30 30 re f";
+  page.Operators(ops);
+  drawings.Save(dir / "drawings.pdf");
+  ASSERT_EQ(ocrtest::Shell("qpdf " + ocrtest::Quote(dir / "photo.pdf") + " --overlay " +
+                           ocrtest::Quote(dir / "drawings.pdf") + " -- " +
+                           ocrtest::Quote(dir / "slide.pdf"))
+                .first,
+            0);
+
+  Ocr::RecognitionJob job;
+  job.source = dir / "slide.pdf";
+  job.pages = {1};
+  EXPECT_TRUE(Ocr::RecognizePages(job).pages.Empty());
+  // The picture alone is a scan.
+  job.source = dir / "photo.pdf";
+  EXPECT_FALSE(Ocr::RecognizePages(job).pages.Empty());
+}
+
 TEST_F(ScanTest, TextOutputCarriesTheScansTextAndProgressCountsBothPasses) {
   ocrtest::WriteTextPage(dir / "text.pdf", ocrtest::kEnglishLines, "F3", 12);
   ocrtest::WriteScan(dir / "text.pdf", dir / "scan.pdf");

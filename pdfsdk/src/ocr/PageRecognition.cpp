@@ -20,8 +20,10 @@ constexpr const char* kCaller = "Text recognition";
 constexpr double kMaxPixels = 60e6;
 // Images covering this share of the page make it a scan.
 constexpr float kScanCover = 0.5f;
-// A scan may carry a few characters (a stamp, a page number) of its own.
+// A scan may carry a few characters (a stamp, a page number) of its own,
+// and a few drawn marks (a frame, a signature line) ...
 constexpr int kFewCharacters = 10;
+constexpr int kFewPaths = 8;
 // A page of text reads with this mean confidence at least (printed text
 // reads above 90, the texture of a photograph below 50) ...
 constexpr double kTextConfidence = 65;
@@ -33,6 +35,43 @@ constexpr int kFewestWords = 3;
 bool Usable(int c) { return c > 0x20 && c != 0xFFFD && !(c >= 0xE000 && c <= 0xF8FF) && c != 0xA0; }
 
 float Area(fz_rect r) { return fz_is_empty_rect(r) ? 0.f : (r.x1 - r.x0) * (r.y1 - r.y0); }
+
+// Counts the paths a page fills or strokes: drawings of its own (a logo,
+// shapes, rules) over a photograph make a slide or a poster, not a scan.
+struct PathCounter {
+  fz_device super;
+  int paths;
+};
+
+void CountFill(fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*,
+               const float*, float, fz_color_params) {
+  ++reinterpret_cast<PathCounter*>(dev)->paths;
+}
+
+void CountStroke(fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix,
+                 fz_colorspace*, const float*, float, fz_color_params) {
+  ++reinterpret_cast<PathCounter*>(dev)->paths;
+}
+
+int CountPaths(fz_context* ctx, fz_page* page) {
+  PathCounter* counter = nullptr;
+  int paths = 0;
+  fz_var(counter);
+  fz_var(paths);
+  fz_try(ctx) {
+    counter = fz_new_derived_device(ctx, PathCounter);
+    counter->super.fill_path = CountFill;
+    counter->super.stroke_path = CountStroke;
+    fz_run_page(ctx, page, &counter->super, fz_identity, nullptr);
+    fz_close_device(ctx, &counter->super);
+    paths = counter->paths;
+  }
+  fz_always(ctx) {
+    if (counter != nullptr) fz_drop_device(ctx, &counter->super);
+  }
+  fz_catch(ctx) { paths = 0; }
+  return paths;
+}
 
 struct PageHandle {
   fz_context* ctx;
@@ -228,13 +267,15 @@ TextSurvey SurveyPage(fz_context* ctx, fz_page* page) {
       }
   }
   fz_drop_stext_page(ctx, text);
+  if (survey.usable < kFewCharacters) survey.paths = CountPaths(ctx, page);
   survey.imageCover = Area(bounds) > 0 ? std::min(1.f, covered / Area(bounds)) : 0.f;
   return survey;
 }
 
 bool NeedsRecognition(const TextSurvey& survey) {
   if (survey.unusable > survey.usable) return true;
-  return survey.imageCover >= kScanCover && survey.usable < kFewCharacters;
+  return survey.imageCover >= kScanCover && survey.usable < kFewCharacters &&
+         survey.paths <= kFewPaths;
 }
 
 bool ReadsAsText(const ReadingFacts& facts) {

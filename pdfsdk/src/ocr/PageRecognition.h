@@ -46,11 +46,12 @@ struct TextSurvey {
   int usable = 0;
   int unusable = 0;
   float imageCover = 0;
+  int paths = 0;  // filled or stroked; counted only on pages with hardly any text
 };
 
 TextSurvey SurveyPage(fz_context* ctx, fz_page* page);
-// A scan (an image over most of the page and hardly any text), or text
-// that mostly maps to no Unicode.
+// A scan (an image over most of the page, hardly any text and hardly any
+// drawing), or text that mostly maps to no Unicode.
 bool NeedsRecognition(const TextSurvey& survey);
 
 // Whether what recognition read on a page is text: a scan of text reads as
