@@ -56,8 +56,10 @@ bool PageSequence::Next(PageLayout& layout, Model::Page& page, std::string& warn
   std::vector<MarginLine> mine = current.margins;
   layout = Analyse(current, behind_.empty() ? nullptr : &before, ahead_.empty() ? nullptr : &after,
                    stats_, analyse_, openColumns_);
+  // A full grid goes on as a grid, which the next page shows by itself.
   openColumns_.clear();
-  if (!layout.blocks.empty() && layout.blocks.back().kind == BlockKind::Table)
+  if (!layout.blocks.empty() && layout.blocks.back().kind == BlockKind::Table &&
+      !layout.blocks.back().table.ruled)
     openColumns_ = layout.blocks.back().table.xs;
   if (current.page.links.empty()) LinkByOutline(layout);
   page = std::move(current.page);
