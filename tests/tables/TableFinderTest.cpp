@@ -511,18 +511,29 @@ TEST(TableFinder, HeadingsTurnedUpThePageStandInOneRowOverTheirColumns) {
 
 TEST(TableFinder, TwoTablesOfOneWidthWithASpaceBetweenStayTwo) {
   // Two tables with rules above, under the heading and at the end, one
-  // under the other; what stands between them (a listing, a drawing) is no
-  // text of the page's.
-  PageMaker m;
-  SetTable(m, kTable, false);
-  const float gap = Bottom(kTable) + 40 - kTop;
-  SetTable(m, kTable, false, gap);
-  for (const float down : {0.f, gap})
-    for (const float y : {kTop, Baseline(0) + 4, Bottom(kTable)})
-      m.Rule(66, y + down, 268, y + down);
-  const Layout::TableFinding found = m.Find();
-  ASSERT_EQ(found.tables.size(), 2u);
-  for (const Layout::TableGrid& t : found.tables) EXPECT_EQ(Cells(t), kTable);
+  // under the other; between them nothing of the page's text (a listing or
+  // a drawing stands there), or one sentence wider than the tables, its
+  // spaces wide as in justified text.
+  for (const bool sentence : {false, true}) {
+    SCOPED_TRACE(sentence);
+    PageMaker m;
+    SetTable(m, kTable, false);
+    const float gap = Bottom(kTable) + 40 - kTop;
+    SetTable(m, kTable, false, gap);
+    for (const float down : {0.f, gap})
+      for (const float y : {kTop, Baseline(0) + 4, Bottom(kTable)})
+        m.Rule(66, y + down, 268, y + down);
+    if (sentence) {
+      float x = 72;
+      for (const char* word : {"The", "same", "figures", "after", "the", "second", "review:"}) {
+        m.Text(x, Bottom(kTable) + 22, word);
+        x += PageMaker::Width(word) + 4.2f;
+      }
+    }
+    const Layout::TableFinding found = m.Find();
+    ASSERT_EQ(found.tables.size(), 2u);
+    for (const Layout::TableGrid& t : found.tables) EXPECT_EQ(Cells(t), kTable);
+  }
 }
 
 TEST(TableFinder, TextThatIsNoTableStaysText) {

@@ -460,8 +460,8 @@ bool Accept(const TextStats& s, Source source) {
 // start of the next, which a run of rules from both takes in. A prose line
 // runs across column bounds as one phrase, or stands in a row of one cell;
 // lines of a wrapped cell keep to their column, in a row with other cells.
-// Nor does a table end in prose: sentences after its last full row that
-// stand alone above the next rule are text between this table and the next.
+// Nor does a table hold a run of sentences alone between two of its rules:
+// that is text between this table and the next.
 // Nor does a table hold an empty space between two of its rules.
 bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup>& groups,
                     const std::vector<float>& xs, const std::vector<Segment>& rules) {
@@ -471,7 +471,12 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup
     for (size_t r = g.first; r <= g.last; ++r) {
       const std::vector<RowCell> cells = CellsOfRow(rows[r], xs);
       single = single && cells.size() < 2;
-      prose[r] = cells.size() == 1 && cells.front().span >= 2;
+      // One piece of text (no gap wider than a word space) that reaches
+      // across a column bound: a line of a paragraph, however justified.
+      const bool across =
+          !cells.empty() && (cells.back().col + cells.back().span - 1 > cells.front().col);
+      prose[r] = (cells.size() == 1 && cells.front().span >= 2) ||
+                 (rows[r].pieces == 1 && rows[r].words.size() >= 4 && across);
     }
     if (single)
       for (size_t r = g.first; r <= g.last; ++r) prose[r] = true;
@@ -485,7 +490,7 @@ bool HoldsParagraph(const std::vector<TextRow>& rows, const std::vector<RowGroup
         sentences += prose[r] && rows[r].pieces == 1;
       }
     if (whole >= 2 && whole * 2 > lines) return true;
-    if (k > 0 && k + 2 == rules.size() && lines > 0 && sentences == lines) return true;
+    if (lines > 0 && sentences == lines) return true;
     // Two rules with nothing between them but room for rows end one table
     // and start the next (a listing or a drawing stands between).
     if (lines == 0 && rules[k + 1].pos - rules[k].pos > 2 * kTol) return true;
