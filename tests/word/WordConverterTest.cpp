@@ -2083,8 +2083,9 @@ TEST(ExactMode, AShadedListingKeepsItsWiderStepsInOneBox) {
 // Exact mode: a reader sets TeX and other embedded faces in faces of other
 // widths. Each line keeps the page's break and its characters are spaced so
 // the line ends where the source's did; its baseline stays where it stood.
-// A grey code box some makers fill band by band, one band per line, the
-// blank line included: one shaded listing, and no picture of the blank band.
+// A grey outlined code box some makers fill band by band, one band per line,
+// the blank line included, with a mark in another face after a line that goes
+// on: one shaded listing, no table, and no picture of the blank band.
 TEST(RulesAndBoxes, ACodeBoxFilledLineByLineIsOneShadedListing) {
   TempDir dir;
   testsupport::PdfBuilder pdf;
@@ -2100,13 +2101,17 @@ TEST(RulesAndBoxes, ACodeBoxFilledLineByLineIsOneShadedListing) {
     p.Operators("0.95 g 66 " + std::to_string(792 - top - 11) + " 480 11 re f");
     if (!lines[i].empty()) p.Text(testsupport::kCourier, 9, 72, top + 8, lines[i]);
   }
-  p.Text(testsupport::kTimes, 11, 72, 200, "Now you are in the shell.");
+  p.Operators("0 G 0.5 w 66 594 480 88 re S");  // the box's outline
+  // A mark in another face, set apart at the end of a line: it goes on below.
+  p.Text(testsupport::kHelvetica, 9, 256, 110 + 11.0 * 3 + 8, "->");
+  p.Text(testsupport::kTimes, 11, 72, 230, "Now you are in the shell.");
   pdf.Save(dir / "console.pdf");
 
   TempDir out;
   pugi::xml_document doc;
   doc.load_string(DocumentXml(dir / "console.pdf", out.path()).c_str());
   EXPECT_EQ(doc.select_nodes("//w:drawing").size(), 0u);
+  EXPECT_EQ(doc.select_nodes("//w:tbl").size(), 0u);
   std::vector<pugi::xml_node> code;
   for (const BodyItem& item : Body(doc))
     if (item.style == "Code") code.push_back(item.node);

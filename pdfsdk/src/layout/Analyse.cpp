@@ -193,7 +193,7 @@ PageLayout Analyse(PreparedPage& prepared, const std::vector<MarginLine>* prev,
   std::vector<Rect> codeBoxes;
   for (const ShadedBox& b : boxes) {
     bool code = true;
-    for (const Line& l : body) code = code && (!InBox(b, l.box) || Monospaced(l));
+    for (const Line& l : body) code = code && (!InBox(b, l.box) || CodeBoxLine(l));
     if (code) codeBoxes.push_back(b.box);
   }
   std::vector<Listing> listings;

@@ -170,11 +170,20 @@ bool Monospaced(const Line& l) {
   return any;
 }
 
+bool CodeBoxLine(const Line& l) {
+  int mono = 0, other = 0;
+  for (const LChar& c : l.chars)
+    if (!IsSpace(c.code)) ++(c.mono ? mono : other);
+  // A mark set apart from its code line is a line of its own.
+  return mono > 0 ? other * 20 <= mono : other > 0 && other <= 3;
+}
+
 std::vector<Listing> FindListings(const Model::Page& page, std::vector<Line>& lines, float bodySize,
                                   const std::vector<Rect>& areas) {
   std::vector<const Line*> mono, others;
   for (const Line& l : lines)
-    (Monospaced(l) && l.size <= kMaxSizeRatio * bodySize && (areas.empty() || AreaOf(l, areas) >= 0)
+    ((areas.empty() ? Monospaced(l) : CodeBoxLine(l) && AreaOf(l, areas) >= 0) &&
+             l.size <= kMaxSizeRatio * bodySize
          ? mono
          : others)
         .push_back(&l);

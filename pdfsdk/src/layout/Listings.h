@@ -15,6 +15,10 @@ struct Listing {
 // True when every character of the line is set in a monospaced font.
 bool Monospaced(const Line& l);
 
+// A line of a code box: monospaced but for a few marks in another face (an
+// arrow that says the line goes on below), or such a mark alone.
+bool CodeBoxLine(const Line& l);
+
 // The listings among lines (taken out of lines). bodySize: the document's
 // body text size; larger monospaced lines are headings, not code. areas:
 // when given, only lines inside one of them count (code boxes), and no
