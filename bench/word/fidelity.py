@@ -154,6 +154,8 @@ def code_lines(pdf):
     """Lines the source sets wholly in a monospaced font, blanks folded."""
     xml = subprocess.run(["mutool", "draw", "-F", "stext", "-o", "-", pdf], capture_output=True,
                          check=True).stdout
+    # Control characters (a TeX font's ligature slots) are no XML: leave them out.
+    xml = re.sub(rb"&#x(0?[0-8bcef]|1[0-9a-f]);", b"", xml, flags=re.I)
     lines = []
     for page in ET.fromstring(xml).iter("page"):
         rows = {}  # baseline -> [(x, char, mono)]
