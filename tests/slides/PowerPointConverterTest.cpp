@@ -573,8 +573,9 @@ TEST(PowerPointConverter, CharacterSpacingKeepsTheSourceWidths) {
   }
 }
 
-// A band painted by an axial shading inside a rectangular clip and a square
-// painted by a radial one become shapes with gradient fills where they stood
+// A band painted by an axial shading inside a rectangular clip, a square
+// painted by a radial one and a triangle the axial one is seen through
+// become shapes with gradient fills where they stood
 // (red to blue from left to right; white at the square's centre to green at
 // the circle of the shading, the corners beyond it green too);
 // nothing is left for a background picture.
@@ -592,13 +593,22 @@ TEST(PowerPointConverter, ShadingsBecomeGradientFills) {
   pdf.AddPage(720, 540)
       .Operators("q 72 340 300 100 re W n /" + axial + " sh Q")
       .Operators("q 400 50 200 200 re W n /" + radial + " sh Q")
+      .Operators("q 100 50 m 250 50 l 175 200 l h W n /" + axial + " sh Q")
       .Text(testsupport::kHelvetica, 14, 72, 480, "Two gradients");
   pdf.Save(dir / "shadings.pdf");
 
   const pugi::xml_document slide = ConvertedSlide(dir, "shadings.pdf");
 
   const auto fills = slide.select_nodes("//p:sp[p:spPr/a:gradFill]");
-  ASSERT_EQ(fills.size(), 2u);
+  ASSERT_EQ(fills.size(), 3u);
+  // The shading seen through a triangle is a triangle.
+  const pugi::xml_node triangle = fills[2].node();
+  EXPECT_EQ(triangle.select_nodes(".//a:custGeom//a:lnTo").size(), 2u);
+  const Box outline = BoxOf(triangle);
+  EXPECT_NEAR(outline.x, 100, 0.5);
+  EXPECT_NEAR(outline.y, 340, 0.5);
+  EXPECT_NEAR(outline.w, 150, 0.5);
+  EXPECT_NEAR(outline.h, 150, 0.5);
   struct Case {
     Box box;
     const char *first, *last;

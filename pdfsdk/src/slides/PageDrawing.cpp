@@ -181,6 +181,8 @@ Rect StrokeBox(fz_context* ctx, const fz_path* path, const fz_stroke_state* stro
 struct Clip {
   Rect box;
   bool exact = false;  // a rectangle: it cuts to box and nothing more
+  // A clip to one closed outline other than a rectangle (page space).
+  std::vector<PathCommand> outline;
 };
 
 struct Group {
@@ -224,12 +226,27 @@ struct ScanState {
 
   // The clip in force: the rectangle it leaves and whether that is all it does.
   Clip Current() const {
-    Clip c{drawing->area_, true};
+    Clip c{drawing->area_, true, {}};
     for (const Clip& k : clips) {
       c.box = Intersect(c.box, k.box);
       c.exact = c.exact && k.exact;
     }
     return c;
+  }
+
+  // The one outline the clips in force cut to, when the others are
+  // rectangles that leave it whole; null for any other clip.
+  const std::vector<PathCommand>* Outline() const {
+    if (complex > 0) return nullptr;
+    const std::vector<PathCommand>* found = nullptr;
+    Rect box = drawing->area_;
+    for (const Clip& k : clips) {
+      box = Intersect(box, k.box);
+      if (k.exact) continue;
+      if (k.outline.empty() || found != nullptr) return nullptr;
+      found = &k.outline;
+    }
+    return found != nullptr && Contains(box, BoxOf(*found), kClipSlack) ? found : nullptr;
   }
 
   // Records a drawing call; returns its op (null for uncounted calls).
@@ -480,9 +497,9 @@ void ScanFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
   d->AddPicture(op, pic);
 }
 
-// An axial or radial shading that paints the whole of a rectangle (the clip
-// in force) becomes a shape with a gradient fill; others go to the
-// background.
+// An axial or radial shading that paints the whole of the clip in force, a
+// rectangle or one outline, becomes a shape of that outline with a gradient
+// fill; others go to the background.
 void ScanFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
                    fz_color_params params) {
   ScanState* d = Of(dev);
@@ -494,10 +511,18 @@ void ScanFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix c
   PageDrawing::Op* op = RecordPaint(d, painted, alpha);
   if (op == nullptr || d->complex > 0 || alpha < 0.99f) return;
   const Clip clip = d->Current();
-  if (!clip.exact || !Contains(painted, clip.box, kClipSlack)) return;
   Shape s;
-  s.geometry = Shape::Geometry::Rect;
-  s.box = clip.box;
+  if (clip.exact) {
+    s.geometry = Shape::Geometry::Rect;
+    s.box = clip.box;
+  } else if (const std::vector<PathCommand>* outline = d->Outline()) {
+    s.geometry = Shape::Geometry::Path;
+    s.box = BoxOf(*outline);
+    s.path = *outline;
+  } else {
+    return;
+  }
+  if (!Contains(painted, s.box, kClipSlack)) return;
   s.filled = true;
   if (!AsGradient(ctx, shade, ctm, params, s)) return;
   s.fillColor = s.gradient.front().color;
@@ -593,7 +618,7 @@ void ScanStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
 }
 
 void PushClip(ScanState* d, const Rect& box, bool exact) {
-  d->clips.push_back({box, exact});
+  d->clips.push_back({box, exact, {}});
   d->maskClips.push_back(false);
 }
 
@@ -602,10 +627,13 @@ void ScanClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int even
   ScanState* d = Of(dev);
   if (d->source != nullptr && d->Passing())
     fz_clip_path(ctx, d->target, path, evenOdd, ctm, scissor);
-  const Walk walk = WalkPath(ctx, path, ctm);
+  Walk walk = WalkPath(ctx, path, ctm);
   Rect r;
-  const bool rect = walk.subpaths.size() == 1 && AsRectangle(walk.subpaths.front(), r);
+  const bool one = walk.subpaths.size() == 1 && walk.count <= kMaxPathCommands;
+  const bool rect = one && AsRectangle(walk.subpaths.front(), r);
   PushClip(d, rect ? r : ToRect(fz_bound_path(ctx, path, nullptr, ctm)), rect);
+  if (one && !rect && d->source == nullptr)
+    d->clips.back().outline = std::move(walk.subpaths.front());
 }
 
 void ScanClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
