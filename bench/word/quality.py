@@ -28,7 +28,7 @@ import xml.etree.ElementTree as ET
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
-MARKER = re.compile(r"^(\(?[0-9a-zA-Z]{1,3}[.)]|[\u2022\u25e6\u25aa\u25a0\u25cf\u25cb\u2013\u2014\-\*\u00b7\uf0b7\uf0a7])$")
+MARKER = re.compile(r"^(\(?[0-9a-zA-Z]{1,3}[.)]|[\u2022\u25e6\u25aa\u25a0\u25cf\u25cb\u2013\u2014\-\*\u00b7\uf0b7\uf0a7\uf06c])$")
 
 
 def fold(text):

@@ -82,6 +82,7 @@ TEST(ListMarker, RecognisesMarkersAndNothingElse) {
   } cases[] = {
       {"\xE2\x80\xA2 item", ListKind::Bullet, "", 0},
       {"- item", ListKind::Bullet, "", 0},
+      {"\xEF\x81\xAC item", ListKind::Bullet, "", 0},  // a symbol font's round bullet
       {"3. item", ListKind::Number, "decimal", 3},
       {"12) item", ListKind::Number, "decimal", 12},
       {"(b) item", ListKind::Number, "lowerLetter", 2},
