@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,11 +123,17 @@ TEST_F(Service, AHandlerSlowerThan3SecondsTimesTheClientOut) {
             0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
 
-  // Let the server's read finish; it then serves again.
+  // Let the server's read finish; it then serves again. The server may give
+  // up on the pipe as soon as it is open (a pipe cannot seek) and close it
+  // before the bytes arrive: the write then fails with EPIPE, not a signal.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
   const int fd = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "not a pdf", 9), 9);
+  const ssize_t written = write(fd, "not a pdf", 9);
+  const int error = errno;
   close(fd);
+  std::signal(SIGPIPE, previous);
+  EXPECT_TRUE(written == 9 || (written < 0 && error == EPIPE)) << written << " " << error;
   EXPECT_EQ(CSoapFunc::getConvertStatus(&out), 0);
   EXPECT_EQ(DecodeBase64(out), kStatusBeforeAnyJob);
 }
