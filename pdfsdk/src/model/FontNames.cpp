@@ -277,34 +277,32 @@ bool UsableFamily(const std::string& family, const std::string& name) {
            family.find_first_of("-,") != std::string::npos);
 }
 
-// The desktop family that stands for a class, for fonts without a name.
-const char* ClassFamily(FontClass fontClass) {
+// The desktop family typical of each class, and its PANOSE.
+struct ClassFace {
+  const char* family;
+  const char* panose;
+};
+
+const ClassFace& FaceOfClass(FontClass fontClass) {
+  static const ClassFace kSerifFace{"Times New Roman", "02020603050405020304"};
+  static const ClassFace kSansFace{"Arial", "020B0604020202020204"};
+  static const ClassFace kMonoFace{"Courier New", "02070309020205020404"};
+  static const ClassFace kSymbolFace{"Symbol", "05050102010706020507"};
   switch (fontClass) {
     case FontClass::Sans:
-      return "Arial";
+      return kSansFace;
     case FontClass::Monospace:
-      return "Courier New";
+      return kMonoFace;
     case FontClass::Symbol:
-      return "Symbol";
+      return kSymbolFace;
     default:
-      return "Times New Roman";
+      return kSerifFace;
   }
 }
 
 }  // namespace
 
-const char* ClassPanose(FontClass fontClass) {
-  switch (fontClass) {
-    case FontClass::Sans:
-      return "020B0604020202020204";
-    case FontClass::Monospace:
-      return "02070309020205020404";
-    case FontClass::Symbol:
-      return "05050102010706020507";
-    default:
-      return "02020603050405020304";
-  }
-}
+const char* ClassPanose(FontClass fontClass) { return FaceOfClass(fontClass).panose; }
 
 Font DescribeFont(const FontFacts& facts) {
   const std::string& name = facts.name;
@@ -323,7 +321,7 @@ Font DescribeFont(const FontFacts& facts) {
   else if (ownFamily)
     f.family = facts.programFamily;
   else
-    f.family = base.empty() ? ClassFamily(f.fontClass) : base;
+    f.family = base.empty() ? FaceOfClass(f.fontClass).family : base;
   // The program's PANOSE describes its own family only.
   f.panose = ownFamily && facts.panose.size() == 20 ? facts.panose : ClassPanose(f.fontClass);
 
