@@ -267,8 +267,9 @@ TextSurvey SurveyPage(fz_context* ctx, fz_page* page) {
       }
   }
   fz_drop_stext_page(ctx, text);
-  if (survey.usable < kFewCharacters) survey.paths = CountPaths(ctx, page);
   survey.imageCover = Area(bounds) > 0 ? std::min(1.f, covered / Area(bounds)) : 0.f;
+  if (survey.imageCover >= kScanCover && survey.usable < kFewCharacters)
+    survey.paths = CountPaths(ctx, page);
   return survey;
 }
 

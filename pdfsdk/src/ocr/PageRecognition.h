@@ -46,7 +46,7 @@ struct TextSurvey {
   int usable = 0;
   int unusable = 0;
   float imageCover = 0;
-  int paths = 0;  // filled or stroked; counted only on pages with hardly any text
+  int paths = 0;  // filled or stroked; counted only on pages that otherwise look scanned
 };
 
 TextSurvey SurveyPage(fz_context* ctx, fz_page* page);
